@@ -1,0 +1,80 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+
+namespace tvx {
+
+namespace {
+
+// "Tfz-Datei (*.tfz)|*.tfz" -> "Tfz-Datei (*.tfz)", the form Qt's dialogs take.
+QString QtFilter(const QString& filter)
+{
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    const QString description = filter.left(bar);
+    const QString pattern = filter.mid(bar + 1);
+    return description.contains(pattern) ? description : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+Answer ToAnswer(QMessageBox::StandardButton b)
+{
+    switch (b) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+} // namespace
+
+void QtDialogs::Message(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    const auto b = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& title, const QString& text)
+{
+    return ToAnswer(QMessageBox::question(parent, title, text,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
+}
+
+std::optional<QString> QtDialogs::GetText(QWidget* parent, const QString& title, const QString& prompt,
+                                          const QString& preset)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, preset, QtFilter(filter));
+}
+
+QString QtDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
+{
+    // No extension added and no overwrite question: the file is replaced as chosen.
+    return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtDialogs::Print(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace tvx

@@ -1,0 +1,54 @@
+// Every message box, input dialog, file dialog and print dialog of both
+// programs goes through this seam, so that tests can answer the prompts and
+// read each message shown.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace tvx {
+
+enum class Answer { Ok, Yes, No, Cancel };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Modal message with one OK button.
+    virtual void Message(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes or No.
+    virtual Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes, No or Cancel (Esc and the close box answer Cancel).
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    // One-line text input; no value when the user cancels.
+    virtual std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,
+                                           const QString& preset) = 0;
+    // File dialogs; an empty result means cancelled. filter is "Description|*.ext".
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& preset,
+                                 const QString& filter) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
+                                 const QString& filter) = 0;
+    // Print dialog on the given printer; false when cancelled.
+    virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The dialogs users see.
+class QtDialogs final : public Dialogs {
+public:
+    void Message(QWidget* parent, const QString& title, const QString& text) override;
+    Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,
+                                   const QString& preset) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& preset,
+                         const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
+                         const QString& filter) override;
+    bool Print(QWidget* parent, QPrinter& printer) override;
+};
+
+} // namespace tvx

@@ -1,0 +1,106 @@
+#include "device_link.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tvx {
+
+namespace {
+
+class SteadyClock final : public Clock {
+public:
+    std::int64_t NowMs() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+} // namespace
+
+Clock& SystemClock()
+{
+    static SteadyClock clock;
+    return clock;
+}
+
+std::string PortName(int portNumber)
+{
+    return "COM" + std::to_string(portNumber);
+}
+
+DeviceLink::DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock)
+    : port_(port), clock_(clock), pollIntervalMs_(pollIntervalMs)
+{
+}
+
+bool DeviceLink::OpenDevicePort()
+{
+    port_.Close();
+    if (portNumber_ <= 0)
+        return false;
+    return port_.Open(PortName(portNumber_));
+}
+
+bool DeviceLink::IsOpen() const
+{
+    return port_.IsOpen();
+}
+
+void DeviceLink::Close()
+{
+    port_.Close();
+}
+
+void DeviceLink::Reopen()
+{
+    port_.Close();
+    OpenDevicePort();
+}
+
+LinkResult DeviceLink::ExchangeFrame()
+{
+    if (!port_.IsOpen()) {
+        Result = LinkResult::PortError;
+        OpenDevicePort();
+        return Result;
+    }
+    Result = LinkResult::Ok;
+    SealFrame(Request);
+    port_.DiscardInput();
+    if (!port_.Write(Request.data(), FrameSize)) {
+        // A write that fails is a line error: the next exchange starts on a fresh port.
+        Result = LinkResult::PortError;
+        Reopen();
+        return Result;
+    }
+    const std::int64_t start = clock_.NowMs();
+    for (;;) {
+        // Wakes as soon as bytes arrive, so a prompt reply is taken at once;
+        // the polling interval only bounds how long one wait may last.
+        if (port_.BytesWaiting() < FrameSize)
+            port_.WaitForData(pollIntervalMs_);
+        if (port_.BytesWaiting() >= FrameSize) {
+            LinkFrame frame{};
+            const int got = port_.Read(frame.data(), FrameSize);
+            if (got != FrameSize || port_.TakeLineError()) {
+                Result = LinkResult::PortError;
+                Reopen();
+                return Result;
+            }
+            Reply = frame;
+            if (Reply[0] == 0)
+                Result = LinkResult::Rejected;
+            if (!ChecksumMatches(Reply))
+                Result = LinkResult::BadChecksum;
+            return Result;
+        }
+        if (clock_.NowMs() - start > ReplyTimeoutMs) {
+            Result = LinkResult::NoReply;
+            return Result;
+        }
+    }
+}
+
+} // namespace tvx

@@ -1,0 +1,35 @@
+#include "link_frame.h"
+
+namespace tvx {
+
+std::uint8_t FrameChecksum(const LinkFrame& frame)
+{
+    std::uint8_t sum = 0;
+    for (int i = 0; i < FrameSize - 1; ++i)
+        sum = static_cast<std::uint8_t>(sum ^ frame[i]);
+    return sum;
+}
+
+void SealFrame(LinkFrame& frame)
+{
+    frame[FrameSize - 1] = FrameChecksum(frame);
+}
+
+bool ChecksumMatches(const LinkFrame& frame)
+{
+    return frame[FrameSize - 1] == FrameChecksum(frame);
+}
+
+const char* LinkResultName(LinkResult result)
+{
+    switch (result) {
+    case LinkResult::Ok: return "Ok";
+    case LinkResult::PortError: return "PortError";
+    case LinkResult::NoReply: return "NoReply";
+    case LinkResult::Rejected: return "Rejected";
+    case LinkResult::BadChecksum: return "BadChecksum";
+    }
+    return "?";
+}
+
+} // namespace tvx

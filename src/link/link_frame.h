@@ -1,0 +1,47 @@
+// The 11-byte request/reply frame of the TVX serial protocol and its result codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tvx {
+
+constexpr int FrameSize = 11;
+
+// Byte 0 command (request) or acknowledgement (reply), bytes 1..9 fields,
+// byte 10 the XOR of bytes 0..9.
+using LinkFrame = std::array<std::uint8_t, FrameSize>;
+
+enum class LinkResult : int {
+    Ok = 0,
+    PortError = 1,
+    NoReply = 2,
+    Rejected = 3,
+    BadChecksum = 4,
+};
+
+enum CommandCode : std::uint8_t {
+    ControlStatus = 1,
+    WriteVehicleName = 2,
+    WriteVehicleData = 3,
+    ReadVehicleName = 4,
+    ReadVehicleData = 5,
+};
+
+// XOR of bytes 0..9.
+std::uint8_t FrameChecksum(const LinkFrame& frame);
+
+// Stores the checksum in byte 10.
+void SealFrame(LinkFrame& frame);
+
+bool ChecksumMatches(const LinkFrame& frame);
+
+// Senders compute whole numbers and send their low 8 bits (e.g. 300 -> 44).
+constexpr std::uint8_t LowByte(long value)
+{
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFFu);
+}
+
+const char* LinkResultName(LinkResult result);
+
+} // namespace tvx

@@ -1,0 +1,75 @@
+#include "port_resolver.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace tvx {
+
+int PortNumberFromName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM([1-9][0-9]*)$"));
+    const auto match = pattern.match(name);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const int n = match.captured(1).toInt(&ok);
+    return ok ? n : 0;
+}
+
+QStringList SystemSerialPorts()
+{
+    QStringList ordered;
+    QDir byPath(QStringLiteral("/dev/serial/by-path"));
+    QStringList links = byPath.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& link : links) {
+        const QString target = QFileInfo(byPath.filePath(link)).canonicalFilePath();
+        if (!target.isEmpty() && !ordered.contains(target))
+            ordered << target;
+    }
+    QStringList builtIn;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports) {
+        const QString path = QFileInfo(info.systemLocation()).canonicalFilePath();
+        if (!path.isEmpty() && !ordered.contains(path) && !builtIn.contains(path))
+            builtIn << path;
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(builtIn.begin(), builtIn.end(),
+              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return ordered + builtIn;
+}
+
+QString ResolvePortPath(const QString& name)
+{
+    const int n = PortNumberFromName(name);
+    if (n <= 0)
+        return {};
+#ifdef Q_OS_WIN
+    return name;
+#else
+    QString dir = qEnvironmentVariable("TRELVO_PORT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral("ports");
+    const QFileInfo entry(QDir(dir).filePath(name));
+    if (entry.exists()) {
+        // Open the device itself, so that the lock taken on opening is the
+        // same whichever link leads to it.
+        const QString target = entry.canonicalFilePath();
+        return target.isEmpty() ? entry.absoluteFilePath() : target;
+    }
+    if (QFileInfo(QDir(dir).filePath(name)).isSymLink())
+        return {}; // a dangling link: the device is gone
+    const QStringList ports = SystemSerialPorts();
+    if (n <= ports.size())
+        return ports.at(n - 1);
+    return {};
+#endif
+}
+
+} // namespace tvx

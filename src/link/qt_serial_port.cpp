@@ -1,0 +1,140 @@
+#include "qt_serial_port.h"
+
+#include "port_resolver.h"
+
+#include <QSerialPort>
+#include <QThread>
+
+namespace tvx {
+
+namespace {
+
+constexpr qint64 DriverQueueBytes = 20;
+
+bool IsLineError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QtSerialPort::QtSerialPort() = default;
+QtSerialPort::~QtSerialPort() { Close(); }
+
+bool QtSerialPort::Open(const std::string& name)
+{
+    Close();
+    const QString path = ResolvePortPath(QString::fromStdString(name));
+    if (path.isEmpty())
+        return false;
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(path);
+    // QSerialPort takes a lock file while the port is open, so a second
+    // opener (another process, also as root) fails.
+    if (!port->open(QIODevice::ReadWrite))
+        return false;
+    if (!port->setBaudRate(QSerialPort::Baud57600) || !port->setDataBits(QSerialPort::Data8)
+        || !port->setParity(QSerialPort::NoParity) || !port->setStopBits(QSerialPort::OneStop)
+        || !port->setFlowControl(QSerialPort::NoFlowControl)) {
+        port->close();
+        return false;
+    }
+    port->setReadBufferSize(0);
+    Q_UNUSED(DriverQueueBytes) // the driver queue size is a Windows setting; POSIX drivers size their own
+    port->clearError();
+    port_ = std::move(port);
+    return true;
+}
+
+bool QtSerialPort::IsOpen() const
+{
+    return port_ && port_->isOpen();
+}
+
+void QtSerialPort::Close()
+{
+    if (port_) {
+        port_->close();
+        port_.reset();
+    }
+}
+
+void QtSerialPort::DropIfGone()
+{
+    // A vanished device (unplugged adapter, closed pseudo-terminal) reports a
+    // resource error; the handle is useless from then on, so release it and
+    // let the next exchange reopen the port.
+    if (port_ && port_->error() == QSerialPort::ResourceError)
+        Close();
+}
+
+int QtSerialPort::BytesWaiting()
+{
+    if (!IsOpen())
+        return 0;
+    // QSerialPort only moves bytes into its buffer inside a wait or the event loop.
+    port_->waitForReadyRead(0);
+    DropIfGone();
+    return IsOpen() ? static_cast<int>(port_->bytesAvailable()) : 0;
+}
+
+int QtSerialPort::Read(std::uint8_t* buffer, int maxBytes)
+{
+    if (!IsOpen())
+        return 0;
+    return static_cast<int>(port_->read(reinterpret_cast<char*>(buffer), maxBytes));
+}
+
+bool QtSerialPort::Write(const std::uint8_t* data, int count)
+{
+    if (!IsOpen())
+        return false;
+    const qint64 written = port_->write(reinterpret_cast<const char*>(data), count);
+    if (written != count)
+        return false;
+    // Push the bytes to the driver now; the reply wait must not depend on an event loop.
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(200))
+            return false;
+    }
+    return true;
+}
+
+void QtSerialPort::DiscardInput()
+{
+    if (!IsOpen())
+        return;
+    port_->waitForReadyRead(0);
+    port_->clear(QSerialPort::Input);
+    port_->readAll();
+    DropIfGone();
+}
+
+bool QtSerialPort::TakeLineError()
+{
+    if (!IsOpen())
+        return true;
+    const bool bad = IsLineError(port_->error());
+    port_->clearError();
+    return bad;
+}
+
+void QtSerialPort::WaitForData(int timeoutMs)
+{
+    if (!IsOpen()) {
+        QThread::msleep(static_cast<unsigned long>(timeoutMs));
+        return;
+    }
+    port_->waitForReadyRead(timeoutMs);
+    DropIfGone();
+}
+
+} // namespace tvx

@@ -1,0 +1,33 @@
+// The production serial port, built on QSerialPort.
+#pragma once
+
+#include "serial_port.h"
+
+#include <memory>
+
+class QSerialPort;
+
+namespace tvx {
+
+class QtSerialPort final : public SerialPort {
+public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+
+    bool Open(const std::string& name) override;
+    bool IsOpen() const override;
+    void Close() override;
+    int BytesWaiting() override;
+    int Read(std::uint8_t* buffer, int maxBytes) override;
+    bool Write(const std::uint8_t* data, int count) override;
+    void DiscardInput() override;
+    bool TakeLineError() override;
+    void WaitForData(int timeoutMs) override;
+
+private:
+    void DropIfGone();
+
+    std::unique_ptr<QSerialPort> port_;
+};
+
+} // namespace tvx

@@ -1,0 +1,45 @@
+// The few serial-port operations the link needs, so that the exchange logic
+// runs unchanged against a real port, a pseudo-terminal or a scripted fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tvx {
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    // Opens "COM<n>" exclusively with 57600 8N1, no flow control, raw bytes.
+    virtual bool Open(const std::string& name) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Close() = 0;
+
+    // Bytes that can be read at once without blocking.
+    virtual int BytesWaiting() = 0;
+    // Reads at most maxBytes of the waiting bytes; returns the count read.
+    virtual int Read(std::uint8_t* buffer, int maxBytes) = 0;
+    virtual bool Write(const std::uint8_t* data, int count) = 0;
+    // Drops every byte received so far.
+    virtual void DiscardInput() = 0;
+    // Queries and clears the error state; true when the port reported a line
+    // error that makes the reply untrustworthy (overrun, overflow, I/O error,
+    // held transmission).
+    virtual bool TakeLineError() = 0;
+    // Blocks until new bytes arrive or timeoutMs has passed.
+    virtual void WaitForData(int timeoutMs) = 0;
+};
+
+// Millisecond clock, replaceable so that tests can run the reply wait
+// without real time passing.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t NowMs() = 0;
+    virtual void SleepMs(int ms) = 0;
+};
+
+Clock& SystemClock();
+
+} // namespace tvx

@@ -1,0 +1,66 @@
+// Everything Trelvo keeps for its whole run, created once in main and passed
+// by reference, so that tests can build a fresh one.
+#pragma once
+
+#include "char_tables.h"
+#include "settings.h"
+#include "vehicle_record.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QProcess;
+
+namespace tvx {
+
+struct Rgb {
+    int Red = 0;
+    int Green = 0;
+    int Blue = 0;
+    bool operator==(const Rgb& o) const { return Red == o.Red && Green == o.Green && Blue == o.Blue; }
+};
+
+struct ScreenPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const ScreenPoint& o) const { return X == o.X && Y == o.Y; }
+};
+
+struct DeviceEntry {
+    std::string Name; // stored in "Trelvo.ini"
+    std::string Type; // stored
+    int ComPort = 0;  // stored; 0 = not found
+    std::string StatusText;
+    Rgb StatusColor;
+    // The Trelvi process started for this device; null when none.
+    std::shared_ptr<QProcess> Program;
+};
+
+using DeviceTableType = std::array<DeviceEntry, DeviceCount>;
+
+struct TrelvoState {
+    RecordTable Records;
+    DeviceTableType DeviceTable;
+    CharTables Tables;
+    std::array<ScreenPoint, DeviceCount> ThrottleWindowSlots{};
+    int SelectedDevice = 0;
+    ScreenPoint StartWindowPos{50, 50};
+    int NextDevice = 0;
+    int NextSlot = 0;
+    bool ConnectWindowOpen = false;
+    bool EditorWindowOpen = false;
+    bool LibraryWindowOpen = false;
+    bool HelpWindowOpen = false;
+
+    // Folder of "Trelvo.ini" and the names files (the working directory).
+    std::filesystem::path WorkDir = ".";
+    std::filesystem::path SettingsPath() const { return WorkDir / SettingsFileName; }
+};
+
+// Copies between the full table and the stored part.
+StoredDeviceTable StoredPart(const DeviceTableType& table);
+void TakeStoredPart(DeviceTableType& table, const StoredDeviceTable& stored);
+
+} // namespace tvx

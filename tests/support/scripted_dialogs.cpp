@@ -1,0 +1,86 @@
+#include "scripted_dialogs.h"
+
+namespace tvx {
+
+void ScriptedDialogs::Record(const ShownDialog& d)
+{
+    Shown.push_back(d);
+    if (OnShow)
+        OnShow(d);
+}
+
+QStringList ScriptedDialogs::MessageTexts() const
+{
+    QStringList texts;
+    for (const auto& d : Shown)
+        texts << d.Text;
+    return texts;
+}
+
+void ScriptedDialogs::Message(QWidget*, const QString& title, const QString& text)
+{
+    Record({QStringLiteral("message"), title, text, {}, {}});
+}
+
+Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& text)
+{
+    Record({QStringLiteral("yesno"), title, text, {}, {}});
+    if (Answers.empty())
+        return Answer::No;
+    const Answer a = Answers.front();
+    Answers.pop_front();
+    return a == Answer::Yes ? Answer::Yes : Answer::No;
+}
+
+Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& title, const QString& text)
+{
+    Record({QStringLiteral("yesnocancel"), title, text, {}, {}});
+    if (Answers.empty())
+        return Answer::Cancel;
+    const Answer a = Answers.front();
+    Answers.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedDialogs::GetText(QWidget*, const QString& title, const QString& prompt,
+                                                const QString& preset)
+{
+    Record({QStringLiteral("text"), title, prompt, preset, {}});
+    if (Texts.empty())
+        return std::nullopt;
+    auto t = Texts.front();
+    Texts.pop_front();
+    return t;
+}
+
+QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
+{
+    Record({QStringLiteral("open"), title, {}, preset, filter});
+    if (FileNames.empty())
+        return {};
+    const QString f = FileNames.front();
+    FileNames.pop_front();
+    return f;
+}
+
+QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
+{
+    Record({QStringLiteral("save"), title, {}, preset, filter});
+    if (FileNames.empty())
+        return {};
+    const QString f = FileNames.front();
+    FileNames.pop_front();
+    return f;
+}
+
+bool ScriptedDialogs::Print(QWidget*, QPrinter&)
+{
+    Record({QStringLiteral("print"), {}, {}, {}, {}});
+    if (PrintAnswers.empty())
+        return false;
+    const bool a = PrintAnswers.front();
+    PrintAnswers.pop_front();
+    return a;
+}
+
+} // namespace tvx

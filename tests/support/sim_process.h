@@ -1,0 +1,40 @@
+// Runs tvxsim for a test: a private port folder, a log and a control channel.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tvx {
+
+class SimProcess {
+public:
+    SimProcess();
+    ~SimProcess();
+
+    // Throttles written "COMn:address:model:firmware"; waits for "ready".
+    bool Start(const QStringList& throttles, const QStringList& extraArgs = {});
+    void Stop();
+
+    // Folder with the COMn links; tests point TRELVO_PORT_DIR here.
+    QString PortDir() const;
+    // Sends one line on the control channel and waits until the simulator
+    // has taken it.
+    bool Control(const QString& line);
+    // The log lines written so far ("<usec> COMn req|rep XX ...").
+    QStringList LogLines() const;
+    // Only the request or reply lines of one port, as the hex bytes.
+    QStringList Requests(const QString& port) const;
+
+    QString LogPath() const;
+    QString WorkDir() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+};
+
+} // namespace tvx
