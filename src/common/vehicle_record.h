@@ -39,3 +39,44 @@ constexpr const char* EmptyRecordName = "--------";
 using RecordTable = std::array<VehicleRecord, RecordTableSize>;
 
 } // namespace tvx
+
+#include <functional>
+#include <optional>
+
+namespace tvx {
+
+// The default record: "--------", mode 1, 12.0/0.0/6.0 V, 50/50 Hz, 0/0 s, no text.
+VehicleRecord DefaultRecord();
+void SetRecordDefaults(VehicleRecord& record);
+void SetRecordDefaults(RecordTable& table, int recordNumber);
+
+// A record whose Name is exactly EmptyRecordName is not in use.
+bool IsEmptyRecord(const VehicleRecord& record);
+
+// Leading decimal number of a text (sign, digits, one ".", exponent), 0 when
+// there is none, rounded to single precision. Never depends on the locale.
+float ParseNumber(const std::string& text);
+
+// Fixed-point text with "." and the given decimals, independent of the locale.
+std::string FormatFixed(double value, int decimals);
+
+// The nine texts of an editor. Text is absent where the free text is not
+// editable; the record's Text then stays.
+struct EditTexts {
+    std::string Name, Umax, Umin, Uimp, FrqA, FrqB, Tbes, Tbre;
+    std::optional<std::string> Text;
+};
+
+// Turns the texts into the working copy's fields, correcting each value into
+// its limits in the fixed order; warn is called once per correction with its
+// message (shown titled "Warnung!" and confirmed before the next step runs).
+void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
+                     const std::function<void(const std::string& message)>& warn);
+
+// The ten display texts of a record for lists and the printout.
+std::array<std::string, 10> RowTexts(const VehicleRecord& record);
+
+// Status-bar text of the management window for the clipboard record.
+std::string ClipboardSummary(const VehicleRecord& clipboard);
+
+} // namespace tvx

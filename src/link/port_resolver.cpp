@@ -65,6 +65,9 @@ QString ResolvePortPath(const QString& name)
     }
     if (QFileInfo(QDir(dir).filePath(name)).isSymLink())
         return {}; // a dangling link: the device is gone
+    // Tests and the demo set TRELVO_NO_SYSTEM_PORTS so that only the folder counts.
+    if (qEnvironmentVariableIntValue("TRELVO_NO_SYSTEM_PORTS") != 0)
+        return {};
     const QStringList ports = SystemSerialPorts();
     if (n <= ports.size())
         return ports.at(n - 1);

@@ -11,7 +11,8 @@ int PortNumberFromName(const QString& name);
 
 // On Windows "COM<n>" is the system's own name. Elsewhere the entry COM<n>
 // in $TRELVO_PORT_DIR (default: ./ports) wins; without one, port n is the
-// n-th serial port of SystemSerialPorts(). Empty when there is no such port.
+// n-th serial port of SystemSerialPorts(), unless TRELVO_NO_SYSTEM_PORTS is
+// set to a non-zero number. Empty when there is no such port.
 QString ResolvePortPath(const QString& name);
 
 // The machine's serial ports in a stable order: USB adapters in the order of
