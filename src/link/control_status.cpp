@@ -55,7 +55,7 @@ std::string FormatVolts(int value, int fullScale)
 {
     // Work in hundredths of a volt with integers so the rounding of the
     // shown tenth never depends on floating-point representation.
-    const long hundredths = static_cast<long>(value) * fullScale * 10 / 2550;
+    const long hundredths = static_cast<long>(value) * fullScale * 100 / 2550;
     const long tenths = (hundredths + 5) / 10;
     char text[32];
     std::snprintf(text, sizeof text, "%ld.%ldV", tenths / 10, tenths % 10);

@@ -1,0 +1,174 @@
+#include "control_status.h"
+#include "device_link.h"
+#include "fake_serial_port.h"
+
+#include <gtest/gtest.h>
+
+using namespace tvx;
+
+namespace {
+
+std::vector<std::uint8_t> Sealed(LinkFrame f)
+{
+    SealFrame(f);
+    return {f.begin(), f.end()};
+}
+
+const LinkFrame GoodReply{1, 1, 0, 0, 0, 0, 120, 5, 1, 74, 0};
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    DeviceLink link{port, TrelvoPollIntervalMs, clock};
+
+    void SetUp() override
+    {
+        link.SetPortNumber(3);
+        ASSERT_TRUE(link.OpenDevicePort());
+        link.Request = StatusQueryRequest();
+    }
+};
+
+} // namespace
+
+TEST_F(ExchangeTest, ResultCodesByReply)
+{
+    std::vector<std::uint8_t> badSum = Sealed(GoodReply);
+    badSum[10] ^= 1;
+    std::vector<std::uint8_t> tenBytes = Sealed(GoodReply);
+    tenBytes.pop_back();
+    std::vector<std::uint8_t> zeroBadSum = Sealed({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
+    zeroBadSum[10] ^= 1;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> reply;
+        LinkResult expected;
+    };
+    const Case cases[] = {
+        {"valid", Sealed(GoodReply), LinkResult::Ok},
+        {"eleven zero bytes", std::vector<std::uint8_t>(11, 0), LinkResult::Rejected},
+        {"byte 0 zero, good checksum", Sealed({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}), LinkResult::Rejected},
+        {"byte 0 zero, bad checksum", zeroBadSum, LinkResult::BadChecksum},
+        {"bad checksum", badSum, LinkResult::BadChecksum},
+        {"ten bytes only", tenBytes, LinkResult::NoReply},
+        {"nothing", {}, LinkResult::NoReply},
+    };
+    for (const auto& c : cases) {
+        port.Replies.push_back({c.reply, 2, false});
+        EXPECT_EQ(link.ExchangeFrame(), c.expected) << c.name;
+        EXPECT_EQ(link.Result, c.expected) << c.name;
+    }
+}
+
+TEST_F(ExchangeTest, RequestGoesOutWithChecksumAndReplyIsCopied)
+{
+    link.Request = SetSpeedRequest(200);
+    link.Request[10] = 0; // the link computes it
+    port.Replies.push_back({Sealed(GoodReply)});
+    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    ASSERT_EQ(port.Written.size(), 1u);
+    EXPECT_EQ(port.Written[0], Sealed(SetSpeedRequest(200)));
+    EXPECT_EQ(std::vector<std::uint8_t>(link.Reply.begin(), link.Reply.end()), Sealed(GoodReply));
+}
+
+TEST_F(ExchangeTest, NoReplyKeepsThePreviousReplyAndWaitsOver200Ms)
+{
+    port.Replies.push_back({Sealed(GoodReply)});
+    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    const LinkFrame before = link.Reply;
+    const std::int64_t start = clock.now;
+    port.Replies.push_back({{}, 0});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
+    EXPECT_EQ(link.Reply, before);
+    EXPECT_GT(clock.now - start, ReplyTimeoutMs);
+    EXPECT_LE(clock.now - start, ReplyTimeoutMs + 2 * TrelvoPollIntervalMs);
+}
+
+TEST_F(ExchangeTest, AReplyJustInsideTheLimitCounts)
+{
+    port.Replies.push_back({Sealed(GoodReply), 200});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    port.Replies.push_back({Sealed(GoodReply), 203});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
+}
+
+TEST_F(ExchangeTest, StrayAndLeftoverBytesAreDiscardedBeforeTheRequest)
+{
+    // Stray bytes before the request do not shift the reply.
+    port.Inject({0xAA, 0xBB, 0xCC});
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(link.Reply[7], 5);
+
+    // A 10-byte reply times out; its bytes are dropped before the next request.
+    auto tenBytes = Sealed(GoodReply);
+    tenBytes.pop_back();
+    port.Replies.push_back({tenBytes});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
+    EXPECT_EQ(port.InputSize(), 10u);
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+
+    // Extra bytes after a reply stay queued and are dropped by the next exchange.
+    auto withExtra = Sealed(GoodReply);
+    withExtra.insert(withExtra.end(), {1, 2, 3});
+    port.Replies.push_back({withExtra});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(port.InputSize(), 0u);
+}
+
+TEST_F(ExchangeTest, LineErrorReopensThePortAndTheNextExchangeWorks)
+{
+    port.Replies.push_back({Sealed(GoodReply)});
+    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    const LinkFrame before = link.Reply;
+    auto other = GoodReply;
+    other[1] = 99;
+    port.Replies.push_back({Sealed(other), 1, true});
+    const std::size_t opens = port.OpenCalls.size();
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_EQ(link.Reply, before) << "the damaged reply is not taken";
+    EXPECT_EQ(port.OpenCalls.size(), opens + 1);
+    EXPECT_TRUE(link.IsOpen());
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+}
+
+TEST_F(ExchangeTest, ClosedPortReportsPortErrorAndReopensWithoutSending)
+{
+    link.Close();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_TRUE(port.Written.empty()) << "no frame is sent in the call that reopens";
+    EXPECT_TRUE(link.IsOpen());
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(port.Written.size(), 1u);
+}
+
+TEST(DeviceLinkPorts, PortNamesAndPortZero)
+{
+    FakeClock clock;
+    FakeSerialPort port(clock);
+    DeviceLink link(port, TrelviPollIntervalMs, clock);
+    EXPECT_EQ(PortName(3), "COM3");
+    EXPECT_EQ(PortName(12), "COM12");
+
+    link.SetPortNumber(0);
+    EXPECT_FALSE(link.OpenDevicePort());
+    EXPECT_TRUE(port.OpenCalls.empty()) << "port 0 is never even tried";
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_FALSE(link.IsOpen());
+
+    link.SetPortNumber(9); // no such port
+    EXPECT_FALSE(link.OpenDevicePort());
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_FALSE(link.IsOpen());
+
+    link.SetPortNumber(2);
+    EXPECT_TRUE(link.OpenDevicePort());
+    EXPECT_EQ(port.OpenCalls.back(), "COM2");
+}
