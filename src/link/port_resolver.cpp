@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -21,7 +22,9 @@ int PortNumberFromName(const QString& name)
     return ok ? n : 0;
 }
 
-QStringList SystemSerialPorts()
+namespace {
+
+QStringList ScanSystemSerialPorts()
 {
     QStringList ordered;
     QDir byPath(QStringLiteral("/dev/serial/by-path"));
@@ -43,6 +46,21 @@ QStringList SystemSerialPorts()
     std::sort(builtIn.begin(), builtIn.end(),
               [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return ordered + builtIn;
+}
+
+} // namespace
+
+QStringList SystemSerialPorts()
+{
+    // Enumerating takes milliseconds; a search asks for up to 99 ports in a
+    // row, so the list is kept for a moment instead of scanned each time.
+    static QStringList cached;
+    static QElapsedTimer age;
+    if (!age.isValid() || age.elapsed() > 2000) {
+        cached = ScanSystemSerialPorts();
+        age.start();
+    }
+    return cached;
 }
 
 QString ResolvePortPath(const QString& name)
