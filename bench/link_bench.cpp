@@ -1,0 +1,127 @@
+// Measures the device link against tvxsim over pseudo-terminals:
+//  (a) exchanges per second, median and 99th-percentile round trip with
+//      instant replies, for the 1 ms and the 5 ms polling interval;
+//  (b) one full record transfer (512 exchanges) with 57600-baud line
+//      emulation, as a ratio to the pure line time.
+// Usage: link_bench [exchanges]   (default 5000)
+#include "control_status.h"
+#include "device_link.h"
+#include "qt_serial_port.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace tvx;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Sim {
+    QTemporaryDir dir;
+    QProcess process;
+
+    bool Start(const QStringList& extra)
+    {
+        QStringList args{QStringLiteral("--port-dir"), dir.path()};
+        args << extra << QStringLiteral("COM3:5:0:1.74");
+        process.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
+        if (!process.waitForReadyRead(10000))
+            return false;
+        qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
+        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        return process.readAllStandardOutput().startsWith("ready");
+    }
+    ~Sim()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+bool LatencyRun(int pollMs, int count)
+{
+    Sim sim;
+    if (!sim.Start({})) {
+        std::fprintf(stderr, "tvxsim did not start\n");
+        return false;
+    }
+    QtSerialPort port;
+    DeviceLink link(port, pollMs);
+    link.SetPortNumber(3);
+    if (!link.OpenDevicePort())
+        return false;
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(count));
+    int failures = 0;
+    const auto begin = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        link.Request = StatusQueryRequest();
+        const auto t0 = Clock::now();
+        if (link.ExchangeFrame() != LinkResult::Ok)
+            ++failures;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
+    std::printf("| %d ms | %d | %.0f | %.3f | %.3f | %.3f | %d |\n", pollMs, count, count / total,
+                Percentile(ms, 0.5), Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()), failures);
+    return failures == 0;
+}
+
+bool TransferRun()
+{
+    Sim sim;
+    if (!sim.Start({QStringLiteral("--baud")}))
+        return false;
+    QtSerialPort port;
+    DeviceLink link(port, TrelvoPollIntervalMs);
+    link.SetPortNumber(3);
+    if (!link.OpenDevicePort())
+        return false;
+    int failures = 0;
+    auto exchange = [&](const LinkFrame& request) {
+        link.Request = request;
+        if (link.ExchangeFrame() != LinkResult::Ok)
+            ++failures;
+    };
+    const auto t0 = Clock::now();
+    exchange(StatusQueryRequest());
+    for (int n = 1; n <= 255; ++n) {
+        exchange({WriteVehicleName, static_cast<std::uint8_t>(n), 11, 12, 13, 14, 0, 0, 0, 0, 0});
+        exchange({WriteVehicleData, static_cast<std::uint8_t>(n), 1, 120, 0, 60, 50, 50, 0, 0, 0});
+    }
+    exchange(SelectVehicleRequest(1));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double limit = 512.0 * 22 * 10 / 57600;
+    std::printf("| 512 | %.3f s | %.3f s | %.3f | %d |\n", seconds, limit, seconds / limit, failures);
+    return failures == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
+    std::printf("(a) status exchanges, instant replies\n\n");
+    std::printf("| polling interval | exchanges | exchanges/s | median ms | p99 ms | max ms | failed |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    bool ok = LatencyRun(TrelvoPollIntervalMs, count);
+    ok = LatencyRun(TrelviPollIntervalMs, count) && ok;
+    std::printf("\n(b) full record transfer with 57600-baud line emulation\n\n");
+    std::printf("| exchanges | took | line-time limit | ratio | failed |\n|---|---|---|---|---|\n");
+    ok = TransferRun() && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once in a normal
+# build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+export QT_QPA_PLATFORM=offscreen
+export TRELVO_NO_SYSTEM_PORTS=1
+
+echo "== build"
+"$root/scripts/build.sh" "$root/build" -DTRELVO_SANITIZE=OFF
+echo "== tests"
+ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
+
+echo "== sanitizer build"
+"$root/scripts/build.sh" "$root/build-asan" -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$root/build-asan" --output-on-failure -j2 --timeout 600
