@@ -11,6 +11,9 @@ namespace tvx {
 // Fills the 255 records from firstIndex on (1: file table, 301: library).
 // False only when the file cannot be opened; the table is then unchanged.
 bool ReadVehicleFile(const std::filesystem::path& file, RecordTable& table, int firstIndex);
+// The same from a file's bytes: short or damaged content reads as empty names
+// and zero numbers. A firstIndex whose 255 records do not fit leaves the table.
+void ParseVehicleFile(const std::string& bytes, RecordTable& table, int firstIndex);
 
 // Bytes of a vehicle file for records 1..255.
 std::string FormatVehicleFile(const RecordTable& table);
