@@ -1,0 +1,83 @@
+// tvxsim: answers in a TVX throttle's place on pseudo-terminals, so that the
+// programs and their tests can run without hardware.
+#include "sim_options.h"
+#include "simulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+void OnStopSignal(int)
+{
+    StopRequested = 1;
+}
+
+// The character tables live in "Assets" beside the programs.
+std::string AssetDirBesideProgram(const char* argv0)
+{
+    char path[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(argv0);
+    const auto slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/Assets";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    const auto options = tvx::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "tvxsim: %s; %s\n", error.c_str(), tvx::SimUsage());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n", tvx::SimUsage());
+        return 0;
+    }
+
+#ifdef __linux__
+    // Paced replies need wake-ups to the microsecond, not the default 50 us slack.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+
+    // The stop signals are taken only while the loop waits, so none is lost
+    // between the check and the wait.
+    sigset_t stopSignals;
+    sigset_t waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    struct sigaction action{};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    tvx::Simulator simulator(*options, AssetDirBesideProgram(argv[0]));
+    if (!simulator.Start(error)) {
+        std::fprintf(stderr, "tvxsim: %s\n", error.c_str());
+        simulator.Shutdown();
+        return 1;
+    }
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    simulator.Run(StopRequested, &waitMask);
+    simulator.Shutdown();
+    return 0;
+}

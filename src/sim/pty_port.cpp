@@ -1,0 +1,117 @@
+#include "pty_port.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tvx {
+
+namespace {
+
+std::string SystemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+PtyPort::~PtyPort()
+{
+    Close();
+}
+
+bool PtyPort::Open(const std::string& linkPath, std::string& error)
+{
+    Close();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0) {
+        error = SystemError("posix_openpt");
+        return false;
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const char* name = nullptr;
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || (name = ptsname(master_)) == nullptr) {
+        error = SystemError("pseudo-terminal setup");
+        Close();
+        return false;
+    }
+    slavePath_ = name;
+    ownSlave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ownSlave_ < 0) {
+        error = SystemError(("open " + slavePath_).c_str());
+        Close();
+        return false;
+    }
+    termios tio{};
+    if (tcgetattr(ownSlave_, &tio) == 0) {
+        cfmakeraw(&tio);
+        cfsetispeed(&tio, B57600);
+        cfsetospeed(&tio, B57600);
+        tcsetattr(ownSlave_, TCSANOW, &tio);
+    }
+
+    // Link under a temporary name, then rename over the old one, so a
+    // client never finds the name missing or stale halfway.
+    const std::string temp = linkPath + ".new" + std::to_string(getpid());
+    unlink(temp.c_str());
+    if (symlink(slavePath_.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), linkPath.c_str()) != 0) {
+        error = SystemError(("link " + linkPath).c_str());
+        unlink(temp.c_str());
+        Close();
+        return false;
+    }
+    linkPath_ = linkPath;
+    return true;
+}
+
+void PtyPort::Close()
+{
+    if (!linkPath_.empty()) {
+        // Leave a link alone that someone has pointed elsewhere meanwhile.
+        char target[256] = {};
+        const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
+        if (n > 0 && slavePath_ == std::string(target, static_cast<std::size_t>(n)))
+            unlink(linkPath_.c_str());
+        linkPath_.clear();
+    }
+    if (ownSlave_ >= 0) {
+        close(ownSlave_);
+        ownSlave_ = -1;
+    }
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+    slavePath_.clear();
+}
+
+std::size_t PtyPort::Read(std::uint8_t* buffer, std::size_t size)
+{
+    if (master_ < 0)
+        return 0;
+    ssize_t n;
+    do {
+        n = read(master_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void PtyPort::Write(const std::uint8_t* data, std::size_t size)
+{
+    while (master_ >= 0 && size > 0) {
+        const ssize_t n = write(master_, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace tvx

@@ -1,0 +1,75 @@
+#include "sim_options.h"
+
+#include <set>
+
+namespace tvx {
+
+const char* SimUsage()
+{
+    return "usage: tvxsim --port-dir DIR [--log FILE] [--control FILE|-] [--baud] "
+           "[--fault COMn:kind[@code:k]]... COMn:address:model:firmware...";
+}
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error)
+{
+    SimOptions options;
+    std::vector<std::string> faultTexts;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault";
+        if (takesValue && i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        if (arg == "--port-dir") {
+            options.portDir = args[++i];
+        } else if (arg == "--log") {
+            options.logPath = args[++i];
+        } else if (arg == "--control") {
+            options.controlPath = args[++i];
+        } else if (arg == "--fault") {
+            faultTexts.push_back(args[++i]);
+        } else if (arg == "--baud") {
+            options.baud = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else {
+            const auto throttle = ParseThrottleSpec(arg, error);
+            if (!throttle)
+                return std::nullopt;
+            options.throttles.push_back(*throttle);
+        }
+    }
+    if (options.portDir.empty()) {
+        error = "--port-dir is required";
+        return std::nullopt;
+    }
+    if (options.throttles.empty()) {
+        error = "no throttle given";
+        return std::nullopt;
+    }
+    std::set<int> ports;
+    for (const ThrottleConfig& t : options.throttles) {
+        if (!ports.insert(t.comNumber).second) {
+            error = ComPortName(t.comNumber) + " is given twice";
+            return std::nullopt;
+        }
+    }
+    for (const std::string& text : faultTexts) {
+        const auto fault = ParseFaultSpec(text, error);
+        if (!fault)
+            return std::nullopt;
+        if (!ports.count(fault->comNumber)) {
+            error = "fault for " + ComPortName(fault->comNumber) + ", which has no throttle";
+            return std::nullopt;
+        }
+        options.faults.push_back(*fault);
+    }
+    return options;
+}
+
+} // namespace tvx

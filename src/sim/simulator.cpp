@@ -1,0 +1,272 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <sys/stat.h>
+
+namespace tvx {
+
+namespace {
+
+constexpr std::uint8_t StrayBytes[3] = {0x55, 0xAA, 0x33};
+constexpr std::uint8_t ExtraBytes[3] = {0x0F, 0xF0, 0x3C};
+constexpr SimNanos IdleWait = 1000 * NanosPerMilli;
+
+bool Has(const std::vector<FaultKind>& kinds, FaultKind kind)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+} // namespace
+
+Simulator::Simulator(SimOptions options, std::string assetDir)
+    : options_(std::move(options)), assetDir_(std::move(assetDir)), start_(MonotonicNanos())
+{
+}
+
+Simulator::~Simulator()
+{
+    Shutdown();
+}
+
+bool Simulator::Start(std::string& error)
+{
+    if (mkdir(options_.portDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot create port folder " + options_.portDir;
+        return false;
+    }
+    if (!options_.logPath.empty() && !log_.Open(options_.logPath, error))
+        return false;
+    if (!options_.controlPath.empty() && !control_.Open(options_.controlPath, error))
+        return false;
+
+    for (const ThrottleConfig& config : options_.throttles) {
+        auto port = std::make_unique<Port>(config, start_);
+        port->linkPath = options_.portDir + "/" + port->name;
+        ports_.push_back(std::move(port));
+    }
+    for (const FaultSpec& fault : options_.faults) {
+        Port* port = FindPort(ComPortName(fault.comNumber));
+        if (fault.Always() && fault.kind == FaultKind::Unplug)
+            port->startUnplugged = true;
+        else if (!(fault.Always() && fault.kind == FaultKind::Replug))
+            port->faults.Add(fault); // a plain replug at start changes nothing
+    }
+    for (auto& port : ports_) {
+        if (port->startUnplugged) {
+            std::remove(port->linkPath.c_str()); // no stale link may pretend the device is there
+            continue;
+        }
+        if (!port->pty.Open(port->linkPath, error))
+            return false;
+    }
+    return true;
+}
+
+void Simulator::Shutdown()
+{
+    for (auto& port : ports_)
+        port->pty.Close();
+    control_.Close();
+}
+
+Simulator::Port* Simulator::FindPort(const std::string& name)
+{
+    for (auto& port : ports_)
+        if (port->name == name)
+            return port.get();
+    return nullptr;
+}
+
+void Simulator::Log(const Port& port, bool request, const std::uint8_t* data, std::size_t size, SimNanos now)
+{
+    log_.Write((now - start_) / NanosPerMicro, port.name, request, data, size);
+}
+
+void Simulator::Unplug(Port& port)
+{
+    port.pty.Close();
+    ++port.generation;
+    port.assembler.Reset();
+    port.arriving.clear();
+    port.scheduled.clear();
+    port.paced.clear();
+}
+
+bool Simulator::Replug(Port& port, std::string& error)
+{
+    Unplug(port);
+    return port.pty.Open(port.linkPath, error);
+}
+
+void Simulator::ReadPort(Port& port, SimNanos now)
+{
+    std::vector<ArrivedFrame> frames;
+    std::uint8_t buffer[512];
+    for (;;) {
+        const std::size_t n = port.pty.Read(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        port.assembler.Feed(buffer, n, now, frames);
+    }
+    const int generation = port.generation;
+    for (ArrivedFrame& arrived : frames) {
+        if (port.generation != generation)
+            return; // a fault unplugged the device halfway through a burst
+        if (!options_.baud) {
+            ProcessFrame(port, arrived.frame, now);
+            continue;
+        }
+        // The request is there only once all 11 bytes have crossed the line.
+        const SimNanos begin = std::max(arrived.firstByte, port.receiveFree);
+        arrived.firstByte = begin + FrameSize * ByteTimeNanos;
+        port.receiveFree = arrived.firstByte;
+        port.arriving.push_back(arrived);
+    }
+}
+
+void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
+{
+    Log(port, true, frame.data(), frame.size(), now);
+    if (!ThrottleModel::IsAnswerable(frame))
+        return;
+    LinkFrame reply = port.model.Handle(frame, now);
+    const std::vector<FaultKind> faults = port.faults.Take(frame[0]);
+    if (Has(faults, FaultKind::Unplug)) {
+        Unplug(port);
+        return;
+    }
+    if (Has(faults, FaultKind::Replug)) {
+        std::string error;
+        if (!Replug(port, error))
+            std::fprintf(stderr, "tvxsim: replug %s failed: %s\n", port.name.c_str(), error.c_str());
+        return;
+    }
+    if (Has(faults, FaultKind::Silent))
+        return;
+    if (Has(faults, FaultKind::Reject)) {
+        reply[0] = 0;
+        SealFrame(reply);
+    }
+    if (Has(faults, FaultKind::BadSum))
+        reply[FrameSize - 1] ^= 0xFF;
+
+    Burst burst;
+    burst.logged.assign(reply.begin(), reply.end() - (Has(faults, FaultKind::Short) ? 1 : 0));
+    if (Has(faults, FaultKind::Stray))
+        burst.bytes.assign(std::begin(StrayBytes), std::end(StrayBytes));
+    burst.bytes.insert(burst.bytes.end(), burst.logged.begin(), burst.logged.end());
+    if (Has(faults, FaultKind::Extra))
+        burst.bytes.insert(burst.bytes.end(), std::begin(ExtraBytes), std::end(ExtraBytes));
+
+    if (Has(faults, FaultKind::Late))
+        port.scheduled.emplace(now + LateReplyDelay, std::move(burst));
+    else
+        SendBurst(port, std::move(burst), now);
+}
+
+void Simulator::SendBurst(Port& port, Burst burst, SimNanos now)
+{
+    Log(port, false, burst.logged.data(), burst.logged.size(), now);
+    if (!options_.baud) {
+        port.pty.Write(burst.bytes.data(), burst.bytes.size());
+        return;
+    }
+    // Each byte has fully arrived one byte time after the one before.
+    SimNanos at = std::max(now, port.sendFree);
+    for (std::uint8_t byte : burst.bytes) {
+        at += ByteTimeNanos;
+        port.paced.emplace_back(at, byte);
+    }
+    port.sendFree = at;
+}
+
+void Simulator::RunDue(SimNanos now)
+{
+    for (auto& owned : ports_) {
+        Port& port = *owned;
+        if (!port.pty.IsOpen())
+            continue;
+        port.assembler.Expire(now);
+        while (!port.arriving.empty() && port.arriving.front().firstByte <= now) {
+            const LinkFrame frame = port.arriving.front().frame;
+            port.arriving.pop_front();
+            ProcessFrame(port, frame, now);
+        }
+        while (!port.scheduled.empty() && port.scheduled.begin()->first <= now) {
+            Burst burst = std::move(port.scheduled.begin()->second);
+            port.scheduled.erase(port.scheduled.begin());
+            SendBurst(port, std::move(burst), now);
+        }
+        std::vector<std::uint8_t> due;
+        while (!port.paced.empty() && port.paced.front().first <= now) {
+            due.push_back(port.paced.front().second);
+            port.paced.pop_front();
+        }
+        if (!due.empty())
+            port.pty.Write(due.data(), due.size());
+    }
+}
+
+SimNanos Simulator::NextDeadline(SimNanos now) const
+{
+    SimNanos next = now + IdleWait;
+    for (const auto& owned : ports_) {
+        const Port& port = *owned;
+        if (!port.pty.IsOpen())
+            continue;
+        if (const auto expiry = port.assembler.ExpiryTime())
+            next = std::min(next, *expiry);
+        if (!port.arriving.empty())
+            next = std::min(next, port.arriving.front().firstByte);
+        if (!port.scheduled.empty())
+            next = std::min(next, port.scheduled.begin()->first);
+        if (!port.paced.empty())
+            next = std::min(next, port.paced.front().first);
+    }
+    return next;
+}
+
+void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* waitMask)
+{
+    std::vector<pollfd> fds;
+    std::vector<Port*> fdPorts;
+    while (!stop) {
+        SimNanos now = MonotonicNanos();
+        RunDue(now);
+
+        fds.clear();
+        fdPorts.clear();
+        for (auto& port : ports_) {
+            if (port->pty.IsOpen()) {
+                fds.push_back({port->pty.MasterFd(), POLLIN, 0});
+                fdPorts.push_back(port.get());
+            }
+        }
+        const bool listening = control_.Fd() >= 0;
+        if (listening)
+            fds.push_back({control_.Fd(), POLLIN, 0});
+
+        const SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
+        const timespec timeout{static_cast<time_t>(wait / NanosPerSecond), static_cast<long>(wait % NanosPerSecond)};
+        const int ready = ppoll(fds.data(), fds.size(), &timeout, waitMask);
+        if (ready <= 0)
+            continue; // timeout, or a signal: the loop condition decides
+
+        now = MonotonicNanos();
+        for (std::size_t i = 0; i < fdPorts.size(); ++i)
+            if (fds[i].revents & POLLIN)
+                ReadPort(*fdPorts[i], now);
+        if (listening && fds.back().revents != 0) {
+            for (const std::string& line : control_.ReadLines()) {
+                const std::string answer = HandleCommand(line) + "\n";
+                std::fputs(answer.c_str(), stdout);
+                std::fflush(stdout);
+            }
+        }
+    }
+}
+
+} // namespace tvx

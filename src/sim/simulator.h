@@ -1,0 +1,86 @@
+// The simulator: throttles on pseudo-terminals, served by one
+// single-threaded poll loop together with the control channel.
+#pragma once
+
+#include "char_tables.h"
+#include "control_channel.h"
+#include "fault_plan.h"
+#include "frame_assembler.h"
+#include "pty_port.h"
+#include "request_log.h"
+#include "sim_clock.h"
+#include "sim_options.h"
+#include "throttle_model.h"
+
+#include <csignal>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+constexpr SimNanos LateReplyDelay = 300 * NanosPerMilli;
+
+class Simulator {
+public:
+    // `assetDir` holds the character tables that named records need.
+    Simulator(SimOptions options, std::string assetDir);
+    ~Simulator();
+
+    // Opens the log, the control channel and every port (a port with a
+    // plain "unplug" fault on the command line starts unplugged).
+    bool Start(std::string& error);
+    // Serves until `stop` is set; `waitMask` is the signal mask while waiting.
+    void Run(const volatile std::sig_atomic_t& stop, const sigset_t* waitMask);
+    // Removes the links and closes everything.
+    void Shutdown();
+
+    // One control line; returns "ok" or "error <reason>".
+    std::string HandleCommand(const std::string& line);
+
+private:
+    struct Burst {
+        std::vector<std::uint8_t> bytes;  // what goes on the line
+        std::vector<std::uint8_t> logged; // the reply as sent, for the log
+    };
+    struct Port {
+        Port(const ThrottleConfig& config, SimNanos now) : model(config, now), name(ComPortName(config.comNumber)) {}
+        ThrottleModel model;
+        std::string name;
+        std::string linkPath;
+        bool startUnplugged = false;
+        int generation = 0; // counts unplugs, so a burst read before one is not served after it
+        FaultPlan faults;
+        PtyPort pty;
+        FrameAssembler assembler;
+        std::deque<ArrivedFrame> arriving;           // frames still on the line (--baud)
+        SimNanos receiveFree = 0;                    // when the line towards the throttle is free again
+        std::multimap<SimNanos, Burst> scheduled;    // replies waiting for their time
+        std::deque<std::pair<SimNanos, std::uint8_t>> paced; // reply bytes, one byte time apart (--baud)
+        SimNanos sendFree = 0;
+    };
+
+    Port* FindPort(const std::string& name);
+    void ReadPort(Port& port, SimNanos now);
+    void ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now);
+    void SendBurst(Port& port, Burst burst, SimNanos now);
+    void RunDue(SimNanos now);
+    SimNanos NextDeadline(SimNanos now) const;
+    void Unplug(Port& port);
+    bool Replug(Port& port, std::string& error);
+    std::string ApplyFault(const FaultSpec& spec);
+    std::string SetRecord(Port& port, const std::string& numberText, const std::string& what);
+    void Log(const Port& port, bool request, const std::uint8_t* data, std::size_t size, SimNanos now);
+
+    SimOptions options_;
+    std::string assetDir_;
+    SimNanos start_ = 0;
+    RequestLog log_;
+    ControlChannel control_;
+    std::vector<std::unique_ptr<Port>> ports_;
+    std::unique_ptr<CharTables> charTables_;
+};
+
+} // namespace tvx

@@ -1,0 +1,169 @@
+// The control channel's commands.
+#include "simulator.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace tvx {
+
+namespace {
+
+// Splits off up to `count` words separated by blanks; the rest of the line
+// (which may hold blanks, as a file name or a vehicle name can) comes last.
+std::vector<std::string> SplitWords(const std::string& line, std::size_t count)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (words.size() < count) {
+        pos = line.find_first_not_of(' ', pos);
+        if (pos == std::string::npos)
+            return words;
+        const std::size_t end = line.find(' ', pos);
+        words.push_back(line.substr(pos, end - pos));
+        pos = end;
+        if (end == std::string::npos)
+            return words;
+    }
+    pos = line.find_first_not_of(' ', pos);
+    if (pos != std::string::npos)
+        words.push_back(line.substr(pos));
+    return words;
+}
+
+// "v1,..,v8" with each value 0..255.
+bool ParseValues(const std::string& text, std::uint8_t (&values)[8])
+{
+    std::istringstream in(text);
+    std::string item;
+    int count = 0;
+    while (std::getline(in, item, ',')) {
+        const auto value = ParseBoundedInt(item, 0, 255);
+        if (!value || count == 8)
+            return false;
+        values[count++] = static_cast<std::uint8_t>(*value);
+    }
+    return count == 8 && text.back() != ',';
+}
+
+} // namespace
+
+std::string Simulator::HandleCommand(const std::string& line)
+{
+    if (line == ControlChannel::TooLongMarker)
+        return "error line too long";
+    // Verb, port, and the rest of the line.
+    const std::vector<std::string> words = SplitWords(line, 2);
+    if (words.empty())
+        return "error empty command";
+    const std::string& verb = words[0];
+
+    if (verb == "fault") {
+        std::string error;
+        const auto spec = (words.size() == 2) ? ParseFaultSpec(words[1], error) : std::nullopt;
+        if (!spec)
+            return "error " + (error.empty() ? std::string("usage: fault COMn:kind[@code:k]") : error);
+        return ApplyFault(*spec);
+    }
+
+    if (words.size() < 2)
+        return "error " + verb + " needs a port";
+    Port* port = FindPort(words[1]);
+
+    if (verb == "clear" || verb == "unplug" || verb == "replug") {
+        if (words.size() != 2)
+            return "error usage: " + verb + " COMn";
+        if (!port)
+            return "error no throttle on " + words[1];
+        if (verb == "clear") {
+            port->faults.Clear();
+        } else if (verb == "unplug") {
+            Unplug(*port);
+        } else {
+            std::string error;
+            if (!Replug(*port, error))
+                return "error " + error;
+        }
+        return "ok";
+    }
+
+    if (verb == "set") {
+        if (!port)
+            return "error no throttle on " + words[1];
+        const std::vector<std::string> args = words.size() == 3 ? SplitWords(words[2], 1) : std::vector<std::string>{};
+        if (args.size() == 2 && args[0] == "message") {
+            const auto message = ParseBoundedInt(args[1], 0, 255);
+            if (!message)
+                return "error message must be 0 to 255";
+            port->model.SetDeviceMessage(*message);
+            return "ok";
+        }
+        if (!args.empty() && args[0] == "record") {
+            const std::vector<std::string> recordArgs = args.size() == 2 ? SplitWords(args[1], 1) : std::vector<std::string>{};
+            if (recordArgs.size() == 2)
+                return SetRecord(*port, recordArgs[0], recordArgs[1]);
+        }
+        return "error usage: set COMn message K | set COMn record N NAME|v1,..,v8";
+    }
+
+    if (verb == "dump") {
+        if (!port)
+            return "error no throttle on " + words[1];
+        if (words.size() != 3)
+            return "error usage: dump COMn FILE";
+        std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
+        if (out)
+            port->model.WriteDump(out, MonotonicNanos());
+        out.close();
+        if (!out)
+            return "error cannot write " + words[2];
+        return "ok";
+    }
+
+    return "error unknown command " + verb;
+}
+
+std::string Simulator::ApplyFault(const FaultSpec& spec)
+{
+    Port* port = FindPort(ComPortName(spec.comNumber));
+    if (!port)
+        return "error no throttle on " + ComPortName(spec.comNumber);
+    if (spec.Always() && spec.kind == FaultKind::Unplug) {
+        Unplug(*port);
+    } else if (spec.Always() && spec.kind == FaultKind::Replug) {
+        std::string error;
+        if (!Replug(*port, error))
+            return "error " + error;
+    } else {
+        port->faults.Add(spec);
+    }
+    return "ok";
+}
+
+std::string Simulator::SetRecord(Port& port, const std::string& numberText, const std::string& what)
+{
+    const auto n = ParseBoundedInt(numberText, 1, SimRecordCount);
+    if (!n)
+        return "error record number must be 1 to 255";
+    SimRecord& record = port.model.Record(*n);
+    std::uint8_t values[8];
+    if (ParseValues(what, values)) {
+        std::copy(std::begin(values), std::end(values), record.begin() + 8);
+        return "ok";
+    }
+    if (what.size() > VehicleNameLength)
+        return "error name longer than 8 characters";
+    if (!charTables_) {
+        charTables_ = std::make_unique<CharTables>();
+        LoadCharTables(assetDir_, *charTables_);
+    }
+    // A missing table reads as all 0.
+    const auto& table = charTables_->win_tab;
+    if (std::all_of(table.begin(), table.end(), [](int code) { return code == 0; }))
+        return "error character tables not found in " + assetDir_;
+    const ThrottleName codes = EncodeVehicleName(what, *charTables_);
+    std::copy(codes.begin(), codes.end(), record.begin());
+    return "ok";
+}
+
+} // namespace tvx

@@ -1,0 +1,150 @@
+// Command-line pieces of the simulator, fault counting and frame assembly.
+#include "fault_plan.h"
+#include "frame_assembler.h"
+#include "sim_options.h"
+#include "throttle_spec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tvx;
+
+TEST(ThrottleSpec, ParsesPortAddressModelAndFirmware)
+{
+    struct Case {
+        const char* text;
+        int com, address, model, major, minor;
+    };
+    const Case cases[] = {
+        {"COM3:5:0:1.74", 3, 5, 0, 1, 74},
+        {"COM7:3:6:1.50", 7, 3, 6, 1, 50},
+        {"COM7:3:6:1.5", 7, 3, 6, 1, 50},
+        {"COM12:31:7:1.05", 12, 31, 7, 1, 5},
+        {"COM1:0:4:2", 1, 0, 4, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto spec = ParseThrottleSpec(c.text, error);
+        ASSERT_TRUE(spec) << error;
+        EXPECT_EQ(spec->comNumber, c.com);
+        EXPECT_EQ(spec->address, c.address);
+        EXPECT_EQ(spec->modelIndex, c.model);
+        EXPECT_EQ(spec->firmwareMajor, c.major);
+        EXPECT_EQ(spec->firmwareMinor, c.minor);
+    }
+}
+
+TEST(ThrottleSpec, RejectsMalformedSpecs)
+{
+    for (const char* text : {"", "COM3", "COM3:5:0", "COM3:5:0:1.74:9", "COM0:5:0:1.0", "COM03:5:0:1.0",
+                             "com3:5:0:1.0", "COM3:32:0:1.0", "COM3:5:8:1.0", "COM3:-1:0:1.0", "COM3:5:0:1.745",
+                             "COM3:5:0:x", "COM3:5:0:1.", "COM3:5:0:.5", "COM3:5:0:256.0", "COM3: 5:0:1.0"}) {
+        std::string error;
+        EXPECT_FALSE(ParseThrottleSpec(text, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(FaultSpec, ParsesAlwaysAndCountedFaults)
+{
+    std::string error;
+    const auto always = ParseFaultSpec("COM3:badsum", error);
+    ASSERT_TRUE(always) << error;
+    EXPECT_EQ(always->comNumber, 3);
+    EXPECT_EQ(always->kind, FaultKind::BadSum);
+    EXPECT_TRUE(always->Always());
+
+    const auto counted = ParseFaultSpec("COM3:silent@5:7", error);
+    ASSERT_TRUE(counted) << error;
+    EXPECT_EQ(counted->kind, FaultKind::Silent);
+    EXPECT_EQ(counted->code, 5);
+    EXPECT_EQ(counted->nth, 7);
+
+    for (const char* text : {"COM3", "COM3:", "COM3:loud", "COM3:silent@", "COM3:silent@5", "COM3:silent@6:1",
+                             "COM3:silent@0:1", "COM3:silent@5:0", "COM3:silent@5:x", "X3:silent"}) {
+        EXPECT_FALSE(ParseFaultSpec(text, error)) << text;
+    }
+}
+
+TEST(FaultPlan, CountedFaultHitsOnlyTheKthRequestOfItsCodeOnce)
+{
+    FaultPlan plan;
+    std::string error;
+    plan.Add(*ParseFaultSpec("COM3:silent@5:3", error));
+    plan.Add(*ParseFaultSpec("COM3:stray", error));
+    // Requests of other codes do not count towards the third ReadVehicleData.
+    const int codes[] = {5, 4, 5, 1, 4, 5, 5, 5};
+    int silentAt = -1;
+    int silentCount = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto kinds = plan.Take(codes[i]);
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), FaultKind::Stray), kinds.end()) << "request " << i;
+        if (std::find(kinds.begin(), kinds.end(), FaultKind::Silent) != kinds.end()) {
+            silentAt = i;
+            ++silentCount;
+        }
+    }
+    EXPECT_EQ(silentAt, 5);
+    EXPECT_EQ(silentCount, 1);
+    plan.Clear();
+    EXPECT_TRUE(plan.Take(5).empty());
+}
+
+TEST(SimOptions, RejectsBadCommandLines)
+{
+    using Args = std::vector<std::string>;
+    const Args cases[] = {
+        {},
+        {"COM3:5:0:1.74"},
+        {"--port-dir", "p"},
+        {"--port-dir"},
+        {"--port-dir", "p", "--frobnicate", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74"},
+        {"--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74"},
+    };
+    for (const Args& args : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseSimOptions(args, error)) << ::testing::PrintToString(args);
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--fault", "COM3:late@1:2", "COM3:5:0:1.74",
+                                     "COM7:3:6:1.5"},
+                                    error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_TRUE(ok->baud);
+    EXPECT_EQ(ok->throttles.size(), 2u);
+    EXPECT_EQ(ok->faults.size(), 1u);
+}
+
+TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
+{
+    const std::uint8_t bytes[22] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+    FrameAssembler assembler;
+    std::vector<ArrivedFrame> frames;
+
+    // Pieces within 20 ms of each other make one frame, timed by its first byte.
+    assembler.Feed(bytes, 4, 1000, frames);
+    assembler.Feed(bytes + 4, 7, 1000 + PartialFrameGap - 1, frames);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frame[0], 1);
+    EXPECT_EQ(frames[0].frame[10], 11);
+    EXPECT_EQ(frames[0].firstByte, 1000);
+
+    // After a 20 ms gap the noise is forgotten and the next frame starts afresh.
+    frames.clear();
+    assembler.Feed(bytes, 3, 50'000'000, frames);
+    EXPECT_TRUE(assembler.ExpiryTime());
+    assembler.Feed(bytes + 11, 11, 50'000'000 + PartialFrameGap, frames);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frame[0], 12);
+    EXPECT_FALSE(assembler.ExpiryTime());
+
+    // A burst of two frames gives both.
+    frames.clear();
+    assembler.Feed(bytes, 22, 90'000'000, frames);
+    EXPECT_EQ(frames.size(), 2u);
+}
