@@ -1,0 +1,277 @@
+#include "vehicle_editor.h"
+
+#include "assets.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "model_tables.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace tvx {
+
+namespace {
+
+constexpr int EditorWidth = 195;
+constexpr int EditorHeight = 300;
+const QPoint EditorOffset(50, 70);
+
+QFont ControlFont(bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    font.setBold(bold);
+    return font;
+}
+
+QToolButton* PictureButton(QWidget* parent, const char* picture, const char* tip, const QRect& geometry)
+{
+    auto* button = new QToolButton(parent);
+    button->setGeometry(geometry);
+    button->setToolTip(QString::fromUtf8(tip));
+    const QPixmap pixmap = Picture(QString::fromUtf8(picture));
+    if (!pixmap.isNull()) {
+        button->setIcon(QIcon(pixmap));
+        button->setIconSize(pixmap.size().boundedTo(geometry.size()));
+    }
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    // Text at the top, like the fields' text beside it.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit* Field(QWidget* parent, const char* objectName, const char* tip, const QRect& geometry)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setGeometry(geometry);
+    field->setToolTip(QString::fromUtf8(tip));
+    return field;
+}
+
+QString Fixed(float value, int decimals)
+{
+    return QString::fromStdString(FormatFixed(value, decimals));
+}
+
+} // namespace
+
+VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
+    : QWidget(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+    , table_(table)
+    , host_(host)
+    , dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("vehicleEditor"));
+    setWindowTitle(QString::fromUtf8(WindowTitle));
+    setFixedSize(EditorWidth, EditorHeight);
+    setFont(ControlFont());
+
+    auto* help = PictureButton(this, "Hilfe.bmp", "Hilfe", QRect(160, 10, 25, 25));
+    help->setObjectName(QStringLiteral("helpButton"));
+    connect(help, &QToolButton::clicked, this, [this] {
+        if (host_.Help)
+            host_.Help();
+    });
+
+    auto* number = Label(this, QStringLiteral("Tfz Nr. %1").arg(host_.RecordNumber), QRect(10, 15, 100, 20));
+    number->setObjectName(QStringLiteral("recordNumber"));
+    number->setFont(ControlFont(true));
+
+    static const char* const names[] = { "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
+    for (int i = 0; i < 9; ++i)
+        Label(this, QString::fromLatin1(names[i]), QRect(10, 42 + 20 * i, 40, 20));
+    static const char* const units[] = { "V", "V", "V", "Hz", "Hz", "s", "s" };
+    for (int i = 0; i < 7; ++i)
+        Label(this, QString::fromLatin1(units[i]), QRect(136, 82 + 20 * i, 40, 20));
+
+    name_ = Field(this, "nameField", "Name des Fahrzeugs", QRect(50, 40, 100, 20));
+
+    mode_ = new QComboBox(this);
+    mode_->setObjectName(QStringLiteral("modeList"));
+    mode_->setGeometry(50, 60, 100, 20);
+    mode_->setToolTip(QString::fromUtf8("Art der Ausgangsspannung"));
+    for (int mode = 1; mode <= 3; ++mode)
+        mode_->addItem(FromWin1252(VoltageModeNames(mode)));
+    // Only the user's choice counts; ShowWorkingCopy sets the index itself.
+    connect(mode_, &QComboBox::activated, this, &VehicleEditor::ChooseMode);
+
+    umax_ = Field(this, "umaxField", "Maximal-Spannung in Volt", QRect(50, 80, 82, 20));
+    umin_ = Field(this, "uminField", "Anfahr-Spannung in Volt", QRect(50, 100, 82, 20));
+    uimp_ = Field(this, "uimpField", "Impuls-Spannung in Volt", QRect(50, 120, 82, 20));
+    frqA_ = Field(this, "frqAField", "Impuls-Frequenz A in Hertz", QRect(50, 140, 82, 20));
+    frqB_ = Field(this, "frqBField", "Impuls-Frequenz B in Hertz", QRect(50, 160, 82, 20));
+    tbes_ = Field(this, "tbesField", "Beschleunigungszeit in Sekunden", QRect(50, 180, 82, 20));
+    tbre_ = Field(this, "tbreField", "Bremszeit in Sekunden", QRect(50, 200, 82, 20));
+    text_ = Field(this, "textField", "Text zur freien Verfügung", QRect(10, 230, 175, 20));
+
+    auto* defaults = PictureButton(this, "loeschen.bmp", "Daten auf Standardwerte setzen", QRect(90, 265, 25, 25));
+    defaults->setObjectName(QStringLiteral("defaultsButton"));
+    connect(defaults, &QToolButton::clicked, this, &VehicleEditor::SetDefaults);
+
+    auto* cancel = PictureButton(this, "abbrechen.bmp", "Abbrechen", QRect(125, 265, 25, 25));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &QToolButton::clicked, this, &QWidget::close);
+
+    auto* takeOver = PictureButton(this, "uebernehmen.bmp", "Daten übernehmen", QRect(160, 265, 25, 25));
+    takeOver->setObjectName(QStringLiteral("takeOverButton"));
+    connect(takeOver, &QToolButton::clicked, this, &VehicleEditor::TakeOver);
+
+    ShowWorkingCopy();
+    name_->setFocus();
+}
+
+void VehicleEditor::ShowWorkingCopy()
+{
+    const VehicleRecord& w = WorkingCopy();
+    name_->setText(FromWin1252(w.Name));
+    name_->setCursorPosition(0);
+    mode_->setCurrentIndex(w.Mode >= 1 && w.Mode <= 3 ? w.Mode - 1 : -1);
+    umax_->setText(Fixed(w.Umax, 1));
+    umin_->setText(Fixed(w.Umin, 1));
+    uimp_->setText(Fixed(w.Uimp, 1));
+    frqA_->setText(Fixed(w.FrqA, 0));
+    frqB_->setText(Fixed(w.FrqB, 0));
+    tbes_->setText(Fixed(w.Tbes, 0));
+    tbre_->setText(Fixed(w.Tbre, 0));
+    uimp_->setEnabled(w.Mode == 3);
+    frqA_->setEnabled(w.Mode != 1);
+    frqB_->setEnabled(w.Mode != 1);
+    if (host_.TextEditable) {
+        text_->setText(FromWin1252(w.Text));
+        text_->setCursorPosition(0);
+        text_->setEnabled(true);
+    } else {
+        text_->setEnabled(false);
+    }
+}
+
+void VehicleEditor::ChooseMode(int position)
+{
+    WorkingCopy().Mode = position + 1 < 1 ? 1 : position + 1;
+    ShowWorkingCopy();
+}
+
+void VehicleEditor::SetDefaults()
+{
+    WorkingCopy() = DefaultRecord();
+    ShowWorkingCopy();
+}
+
+void VehicleEditor::TakeOver()
+{
+    if (host_.MarkChanged)
+        host_.MarkChanged();
+    EditTexts texts;
+    texts.Name = ToWin1252(name_->text());
+    texts.Umax = ToWin1252(umax_->text());
+    texts.Umin = ToWin1252(umin_->text());
+    texts.Uimp = ToWin1252(uimp_->text());
+    texts.FrqA = ToWin1252(frqA_->text());
+    texts.FrqB = ToWin1252(frqB_->text());
+    texts.Tbes = ToWin1252(tbes_->text());
+    texts.Tbre = ToWin1252(tbre_->text());
+    if (host_.TextEditable)
+        texts.Text = ToWin1252(text_->text());
+    ApplyEditLimits(texts, WorkingCopy(), [this](const std::string& message) {
+        dialogs_.Message(this, QStringLiteral("Warnung!"), FromWin1252(message));
+    });
+    table_[static_cast<std::size_t>(host_.RecordNumber)] = WorkingCopy();
+    close();
+}
+
+void VehicleEditor::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit Finished();
+}
+
+bool VehicleEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        ReactivateLater();
+    return QWidget::event(event);
+}
+
+// The editor is the only window that takes input: when another window of
+// the program became active (a click on the help window or on a disabled
+// host), take the activation back once that event is done. Another program
+// becoming active, and the editor's own message boxes, are left alone.
+void VehicleEditor::ReactivateLater()
+{
+    if (reactivatePending_)
+        return;
+    reactivatePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reactivatePending_ = false;
+        QWidget* active = QApplication::activeWindow();
+        if (!isVisible() || QApplication::activeModalWidget() || !active || active == this)
+            return;
+        raise();
+        activateWindow();
+    });
+}
+
+void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
+{
+    if (host.RecordNumber < 0 || host.RecordNumber >= RecordTableSize || host.RecordNumber == WorkingCopyRecord)
+        return;
+
+    std::vector<QPointer<QWidget>> disabled;
+    for (const auto& window : host.DisabledWindows) {
+        if (window && window->isEnabled()) {
+            window->setEnabled(false);
+            disabled.push_back(window);
+        }
+    }
+    if (host.OpenFlag)
+        *host.OpenFlag = true;
+    table[WorkingCopyRecord] = table[static_cast<std::size_t>(host.RecordNumber)];
+
+    {
+        QEventLoop loop;
+        VehicleEditor editor(table, host, dialogs);
+        QObject::connect(&editor, &VehicleEditor::Finished, &loop, &QEventLoop::quit);
+        editor.move(host.ReferencePos + EditorOffset);
+        // Keep the editor above its host window.
+        QWidget* hostWindow = host.DisabledWindows.empty() ? nullptr : host.DisabledWindows.front().data();
+        if (hostWindow && hostWindow->windowHandle()) {
+            editor.winId();
+            if (editor.windowHandle())
+                editor.windowHandle()->setTransientParent(hostWindow->windowHandle());
+        }
+        editor.show();
+        editor.raise();
+        editor.activateWindow();
+        loop.exec();
+        editor.hide();
+    }
+
+    if (host.OpenFlag)
+        *host.OpenFlag = false;
+    for (const auto& window : disabled) {
+        if (window)
+            window->setEnabled(true);
+    }
+    if (host.AfterClosing)
+        host.AfterClosing();
+}
+
+} // namespace tvx
