@@ -1,0 +1,398 @@
+#include "management_window.h"
+
+#include "assets.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "record_list.h"
+#include "trelvo_state.h"
+#include "vehicle_editor.h"
+#include "vehicle_files.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace tvx {
+
+namespace {
+
+const QString TitlePrefix = QStringLiteral("Fahrzeuge verwalten     ");
+const QString NewFileName = QStringLiteral("neue Datei.tfz");
+const QString FileFilter = QStringLiteral("Tfz-Datei (*.tfz)|*.tfz");
+const QString Warning = QStringLiteral("Warnung");
+
+constexpr int ListTop = 45;
+constexpr int ListBottomGap = 115; // list height = client height - 115
+constexpr int BottomRowGap = 60; // bottom buttons at y = client height - 60
+constexpr int StatusBarHeight = 22;
+
+// With no throttle chosen and none at address 0, the first throttle found
+// (lowest address) is preselected.
+void ApplyOpeningRule(TrelvoState& state)
+{
+    if (state.SelectedDevice != 0 || state.DeviceTable[0].ComPort != 0)
+        return;
+    for (int i = 1; i < DeviceCount; ++i) {
+        if (state.DeviceTable[static_cast<std::size_t>(i)].ComPort > 0) {
+            state.SelectedDevice = i;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , state_(state)
+    , dialogs_(dialogs)
+    , fileName_(NewFileName)
+    , libraryFileName_(NewFileName)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("managementWindow"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    setFont(font);
+
+    ApplyOpeningRule(state_);
+    setMinimumSize(ClientWidth, MinClientHeight);
+    setMaximumSize(ClientWidth, MaxClientHeight);
+    resize(ClientWidth, MinClientHeight);
+    move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    UpdateTitle();
+
+    CreateControls();
+    Reset();
+    changed_ = false;
+}
+
+QTreeWidget* ManagementWindow::List() const
+{
+    return list_;
+}
+
+QToolButton* ManagementWindow::AddButton(int x, int y, const char* picture, const char* tip)
+{
+    auto* button = new QToolButton(this);
+    button->setGeometry(x, y, 25, 25);
+    button->setToolTip(QString::fromUtf8(tip));
+    const QPixmap pixmap = Picture(QString::fromUtf8(picture));
+    if (!pixmap.isNull()) {
+        button->setIcon(QIcon(pixmap));
+        button->setIconSize(pixmap.size().boundedTo(QSize(25, 25)));
+    }
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+void ManagementWindow::CreateControls()
+{
+    connect(AddButton(10, 10, "Datei_neu.bmp", "Datei neu"), &QToolButton::clicked, this, &ManagementWindow::New);
+    connect(
+        AddButton(35, 10, "Datei_öffnen.bmp", "Datei öffnen"), &QToolButton::clicked, this, &ManagementWindow::Open);
+    connect(
+        AddButton(60, 10, "Datei_speichern.bmp", "Datei speichern"), &QToolButton::clicked, this, [this] { Save(); });
+    connect(AddButton(85, 10, "Datei_speichern_unter.bmp", "Datei speichern unter..."), &QToolButton::clicked, this,
+        [this] { SaveAs(); });
+    connect(AddButton(135, 10, "Exportieren.bmp", "Datei exportieren"), &QToolButton::clicked, this,
+        &ManagementWindow::Export);
+    connect(AddButton(185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QToolButton::clicked, this,
+        &ManagementWindow::PrintAllRequested);
+    connect(AddButton(210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QToolButton::clicked, this,
+        &ManagementWindow::PrintUsedRequested);
+
+    devices_ = new QComboBox(this);
+    devices_->setGeometry(260, 10, 100, 25);
+    devices_->setToolTip(QStringLiteral("TVX auswählen"));
+    for (const DeviceEntry& device : state_.DeviceTable)
+        devices_->addItem(FromWin1252(device.Name));
+    devices_->setCurrentIndex(state_.SelectedDevice);
+    connect(devices_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            state_.SelectedDevice = index;
+    });
+
+    connect(AddButton(360, 10, "download.bmp", "Daten von TVX laden"), &QToolButton::clicked, this,
+        &ManagementWindow::DownloadRequested);
+    connect(AddButton(385, 10, "upload.bmp", "Daten an TVX übertragen"), &QToolButton::clicked, this,
+        &ManagementWindow::UploadRequested);
+    connect(AddButton(640, 10, "Hilfe.bmp", "Hilfe"), &QToolButton::clicked, this, &ManagementWindow::HelpRequested);
+
+    list_ = new RecordList(this);
+    list_->setGeometry(10, ListTop, 656, MinClientHeight - ListBottomGap);
+    connect(list_, &RecordList::LeftClicked, this, &ManagementWindow::ListClicked);
+    connect(list_, &RecordList::LeftDoubleClicked, this, [this] {
+        ListClicked();
+        EditCurrent();
+    });
+
+    const int y = MinClientHeight - BottomRowGap;
+    struct Bottom {
+        int X;
+        const char* Picture;
+        const char* Tip;
+        void (ManagementWindow::*Action)();
+    };
+    const Bottom bottom[] = {
+        { 10, "arrow_D.bmp", "Datensatz nach unten schieben", &ManagementWindow::MoveDown },
+        { 35, "arrow_U.bmp", "Datensatz nach oben schieben", &ManagementWindow::MoveUp },
+        { 85, "kopieren.bmp", "Daten kopieren", &ManagementWindow::Copy },
+        { 110, "einfügen.bmp", "Daten einfügen", &ManagementWindow::Paste },
+        { 160, "DSausschneiden.bmp", "Datensatz ausschneiden", &ManagementWindow::Cut },
+        { 185, "DSeinfügen.bmp", "Datensatz einfügen", &ManagementWindow::Insert },
+        { 235, "bearbeiten.bmp", "Tfz-Daten bearbeiten", &ManagementWindow::EditCurrent },
+    };
+    for (const Bottom& b : bottom) {
+        QToolButton* button = AddButton(b.X, y, b.Picture, b.Tip);
+        connect(button, &QToolButton::clicked, this, b.Action);
+        bottomButtons_.push_back(button);
+    }
+    QToolButton* library = AddButton(640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
+    connect(library, &QToolButton::clicked, this, &ManagementWindow::LibraryRequested);
+    bottomButtons_.push_back(library);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setGeometry(0, MinClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
+    summary_ = new QLabel(statusBar_);
+    summary_->setTextFormat(Qt::PlainText);
+    statusBar_->addWidget(summary_, 1);
+}
+
+void ManagementWindow::UpdateTitle()
+{
+    setWindowTitle(TitlePrefix + QFileInfo(fileName_).fileName());
+}
+
+void ManagementWindow::Refresh()
+{
+    for (int n = 1; n <= RecordCount; ++n)
+        list_->ShowRecord(n, state_.Records[static_cast<std::size_t>(n)]);
+    list_->SelectNumber(currentRecord_);
+    summary_->setText(FromWin1252(ClipboardSummary(state_.Records[ClipboardRecord])));
+}
+
+void ManagementWindow::Reset()
+{
+    for (int n = ClipboardRecord; n <= RecordCount; ++n)
+        SetRecordDefaults(state_.Records, n);
+    currentRecord_ = 1;
+    Refresh();
+}
+
+void ManagementWindow::SetCurrentRecord(int record)
+{
+    currentRecord_ = record < 0 || record > RecordCount ? 0 : record;
+    list_->SelectNumber(currentRecord_);
+}
+
+// ---- file actions ----
+
+bool ManagementWindow::ConfirmDiscard()
+{
+    if (!changed_)
+        return true;
+    const Answer answer = dialogs_.AskYesNoCancel(this, Warning,
+        QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
+    if (answer == Answer::Cancel)
+        return false;
+    // Without a saved file the changes would be lost: the action stops.
+    return answer == Answer::No || SaveAs();
+}
+
+void ManagementWindow::New()
+{
+    if (!ConfirmDiscard())
+        return;
+    fileName_ = NewFileName;
+    UpdateTitle();
+    Reset();
+    changed_ = false;
+}
+
+void ManagementWindow::Open()
+{
+    if (!ConfirmDiscard())
+        return;
+    const QString chosen = dialogs_.OpenFileName(this, QStringLiteral("Tfz-Datei öffnen"), fileName_, FileFilter);
+    if (chosen.isEmpty())
+        return;
+    fileName_ = chosen;
+    if (ReadVehicleFile(ToPath(fileName_), state_.Records, FirstFileRecord))
+        UpdateTitle();
+    else
+        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+    changed_ = false;
+    Refresh();
+}
+
+bool ManagementWindow::Save()
+{
+    if (!WriteVehicleFile(ToPath(fileName_), state_.Records)) {
+        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht gespeichert werden!"));
+        return false;
+    }
+    UpdateTitle();
+    changed_ = false;
+    return true;
+}
+
+bool ManagementWindow::SaveAs()
+{
+    const QString chosen = dialogs_.SaveFileName(this, QStringLiteral("Tfz-Datei speichern"), fileName_, FileFilter);
+    if (chosen.isEmpty())
+        return false;
+    fileName_ = chosen;
+    return Save();
+}
+
+void ManagementWindow::Export()
+{
+    const auto vehicleFile = ToPath(fileName_);
+    const auto exportFile = ExportPath(vehicleFile);
+    if (!WriteExportFile(exportFile, vehicleFile, state_.Records)) {
+        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht exportiert werden!"));
+        return;
+    }
+    dialogs_.Message(this, QStringLiteral("Meldung"),
+        QStringLiteral("Die Datei\n") + FromPath(exportFile) + QStringLiteral("\nwurde exportiert!"));
+}
+
+// ---- record operations (record 0 is the clipboard; c may be 0) ----
+
+void ManagementWindow::RecordsChanged()
+{
+    changed_ = true;
+    Refresh();
+}
+
+void ManagementWindow::Copy()
+{
+    auto& r = state_.Records;
+    r[ClipboardRecord] = r[static_cast<std::size_t>(currentRecord_)];
+    RecordsChanged();
+}
+
+void ManagementWindow::Paste()
+{
+    auto& r = state_.Records;
+    r[static_cast<std::size_t>(currentRecord_)] = r[ClipboardRecord];
+    RecordsChanged();
+}
+
+void ManagementWindow::Cut()
+{
+    auto& r = state_.Records;
+    r[ClipboardRecord] = r[static_cast<std::size_t>(currentRecord_)];
+    for (std::size_t i = static_cast<std::size_t>(currentRecord_); i < RecordCount; ++i)
+        r[i] = r[i + 1];
+    SetRecordDefaults(r, RecordCount);
+    RecordsChanged();
+}
+
+void ManagementWindow::Insert()
+{
+    auto& r = state_.Records;
+    for (std::size_t i = RecordCount; i > static_cast<std::size_t>(currentRecord_); --i)
+        r[i] = r[i - 1];
+    r[static_cast<std::size_t>(currentRecord_)] = r[ClipboardRecord];
+    RecordsChanged();
+}
+
+void ManagementWindow::MoveUp()
+{
+    if (currentRecord_ <= 1)
+        return;
+    auto& r = state_.Records;
+    const auto c = static_cast<std::size_t>(currentRecord_);
+    r[ClipboardRecord] = r[c];
+    r[c] = r[c - 1];
+    r[c - 1] = r[ClipboardRecord];
+    --currentRecord_;
+    RecordsChanged();
+}
+
+void ManagementWindow::MoveDown()
+{
+    if (currentRecord_ >= RecordCount)
+        return;
+    auto& r = state_.Records;
+    const auto c = static_cast<std::size_t>(currentRecord_);
+    // With no row (c = 0) the clipboard is record c itself: it ends up
+    // holding record 1 and the table stays as it was.
+    r[ClipboardRecord] = r[c];
+    r[c] = r[c + 1];
+    r[c + 1] = r[ClipboardRecord];
+    ++currentRecord_;
+    RecordsChanged();
+}
+
+// ---- list and editor ----
+
+void ManagementWindow::ListClicked()
+{
+    currentRecord_ = list_->SelectedNumber();
+    list_->SelectNumber(currentRecord_);
+}
+
+void ManagementWindow::EditCurrent()
+{
+    EditorHost host;
+    host.RecordNumber = currentRecord_;
+    host.ReferencePos = QPoint(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    host.DisabledWindows.emplace_back(this);
+    if (library_ && state_.LibraryWindowOpen)
+        host.DisabledWindows.emplace_back(library_);
+    host.TextEditable = true;
+    host.Help = [this] { emit HelpRequested(); };
+    host.MarkChanged = [this] { changed_ = true; };
+    host.AfterClosing = [this] {
+        activateWindow();
+        Refresh();
+    };
+    host.OpenFlag = &state_.EditorWindowOpen;
+    OpenEditor(state_.Records, host, dialogs_);
+}
+
+// ---- window ----
+
+void ManagementWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int h = height();
+    list_->setGeometry(10, ListTop, 656, h - ListBottomGap);
+    for (QToolButton* button : bottomButtons_)
+        button->move(button->x(), h - BottomRowGap);
+    statusBar_->setGeometry(0, h - StatusBarHeight, ClientWidth, StatusBarHeight);
+    emit ClientHeightChanged(h);
+}
+
+void ManagementWindow::closeEvent(QCloseEvent* event)
+{
+    // While the editor or a transfer runs this window is disabled and stays.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (changed_
+        && dialogs_.AskYesNo(this, Warning,
+               QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"))
+            == Answer::Yes
+        && !SaveAs()) {
+        // Nothing was saved: keep the window and its table.
+        event->ignore();
+        return;
+    }
+    state_.StartWindowPos = { pos().x(), pos().y() };
+    if (library_)
+        library_->close();
+    event->accept();
+    emit Closed();
+}
+
+} // namespace tvx

@@ -1,0 +1,111 @@
+// "Fahrzeuge verwalten": the open vehicle file as a list of 255 records, the
+// file actions, the record operations with the one-record clipboard, and the
+// editor. It replaces the start window while it is open.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace tvx {
+
+class Dialogs;
+class RecordList;
+struct TrelvoState;
+
+class ManagementWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 675;
+    static constexpr int MinClientHeight = 320;
+    static constexpr int MaxClientHeight = 960;
+
+    ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Rewrites all rows from records 1..255, selects the current record's row
+    // and rewrites the clipboard summary.
+    void Refresh();
+    // Default records 0..255, current record 1, refresh.
+    void Reset();
+
+    // 0 = no row.
+    int CurrentRecord() const { return currentRecord_; }
+    void SetCurrentRecord(int record);
+    QString CurrentFileName() const { return fileName_; }
+    QString LibraryFileName() const { return libraryFileName_; }
+    void SetLibraryFileName(const QString& name) { libraryFileName_ = name; }
+    bool Changed() const { return changed_; }
+    void SetChanged(bool changed) { changed_ = changed; }
+
+    // Asks to save a changed table before an action discards it. False when
+    // the action must be abandoned: Cancel, or Yes and then no saved file.
+    bool ConfirmDiscard();
+
+    // A library window beside this one: disabled with it, closed with it.
+    void SetLibraryWindow(QWidget* window) { library_ = window; }
+
+    QTreeWidget* List() const;
+
+signals:
+    void Closed();
+    // The client height changed; the library window follows it.
+    void ClientHeightChanged(int height);
+    // Buttons whose actions live elsewhere.
+    void PrintAllRequested();
+    void PrintUsedRequested();
+    void DownloadRequested();
+    void UploadRequested();
+    void LibraryRequested();
+    void HelpRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    QToolButton* AddButton(int x, int y, const char* picture, const char* tip);
+    void UpdateTitle();
+    void UpdateRow(int record);
+
+    void New();
+    void Open();
+    bool Save();
+    bool SaveAs();
+    void Export();
+
+    void Copy();
+    void Paste();
+    void Cut();
+    void Insert();
+    void MoveUp();
+    void MoveDown();
+    void RecordsChanged();
+
+    void ListClicked();
+    void EditCurrent();
+
+    TrelvoState& state_;
+    Dialogs& dialogs_;
+    QString fileName_;
+    QString libraryFileName_;
+    bool changed_ = false;
+    int currentRecord_ = 1;
+
+    QComboBox* devices_ = nullptr;
+    RecordList* list_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* summary_ = nullptr;
+    std::vector<QToolButton*> bottomButtons_;
+    QPointer<QWidget> library_;
+};
+
+} // namespace tvx

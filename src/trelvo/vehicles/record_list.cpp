@@ -1,0 +1,106 @@
+#include "record_list.h"
+
+#include "encoding.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <iterator>
+
+namespace tvx {
+
+namespace {
+
+struct Column {
+    const char* Title;
+    int Width;
+};
+
+constexpr Column Columns[] = { { "Nr.", 30 }, { "Name", 74 }, { "Mode", 70 }, { "Umax", 42 }, { "Umin", 42 },
+    { "Uimp", 42 }, { "FrqA", 44 }, { "FrqB", 44 }, { "Tbes", 36 }, { "Tbre", 36 }, { "Text", 175 } };
+constexpr int ColumnCount = static_cast<int>(std::size(Columns));
+
+} // namespace
+
+RecordList::RecordList(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setColumnCount(ColumnCount);
+    QStringList titles;
+    for (const Column& c : Columns)
+        titles << QString::fromLatin1(c.Title);
+    setHeaderLabels(titles);
+    for (int i = 0; i < ColumnCount; ++i)
+        setColumnWidth(i, Columns[i].Width);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideRight);
+
+    // The selected row stays marked when the list has no focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+
+    QList<QTreeWidgetItem*> items;
+    items.reserve(RecordCount);
+    for (int n = 1; n <= RecordCount; ++n) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::number(n));
+        items << item;
+    }
+    addTopLevelItems(items);
+}
+
+void RecordList::ShowRecord(int number, const VehicleRecord& record)
+{
+    QTreeWidgetItem* item = topLevelItem(number - 1);
+    if (!item)
+        return;
+    const auto texts = RowTexts(record);
+    for (int i = 0; i < 10; ++i)
+        item->setText(i + 1, FromWin1252(texts[static_cast<std::size_t>(i)]));
+}
+
+int RecordList::SelectedNumber() const
+{
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? 0 : indexOfTopLevelItem(selected.front()) + 1;
+}
+
+void RecordList::SelectNumber(int number)
+{
+    QTreeWidgetItem* item = number >= 1 ? topLevelItem(number - 1) : nullptr;
+    if (!item) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+void RecordList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit LeftClicked();
+}
+
+void RecordList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit LeftDoubleClicked();
+}
+
+} // namespace tvx

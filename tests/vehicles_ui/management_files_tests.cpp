@@ -1,0 +1,225 @@
+#include "management_fixture.h"
+
+#include "encoding.h"
+#include "vehicle_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tvx::test {
+namespace {
+
+const QString Title = QStringLiteral("Fahrzeuge verwalten     ");
+const QString Filter = QStringLiteral("Tfz-Datei (*.tfz)|*.tfz");
+
+class ManagementFilesTest : public ManagementTest {
+protected:
+    void SetUp() override
+    {
+        ManagementTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString PathOf(const QString& name) const { return dir.filePath(name); }
+    // A path whose folder does not exist: every write there fails.
+    QString Unwritable() const { return dir.filePath(QStringLiteral("fehlt/Loks.tfz")); }
+
+    // Opens a window whose table differs from its (new) file.
+    void OpenChanged()
+    {
+        OpenWindow();
+        NameRecords();
+        Press("Daten kopieren");
+        ASSERT_TRUE(window->Changed());
+        dialogs.Clear();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ManagementFilesTest, SavePromptBeforeNew)
+{
+    struct Case {
+        const char* What;
+        Answer Reply;
+        QString SaveAs; // empty: the save dialog is cancelled
+        bool TableReset;
+        bool FileWritten;
+    };
+    const Case cases[] = {
+        { "cancel", Answer::Cancel, {}, false, false },
+        { "no", Answer::No, {}, true, false },
+        { "yes, saved", Answer::Yes, QStringLiteral("a.tfz"), true, true },
+        // Nothing saved: discarding the changes would lose them.
+        { "yes, dialog cancelled", Answer::Yes, {}, false, false },
+        { "yes, save failed", Answer::Yes, QStringLiteral("fehlt/a.tfz"), false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(PathOf(QStringLiteral("a.tfz")));
+        OpenChanged();
+        dialogs.Answers = { c.Reply };
+        if (!c.SaveAs.isEmpty())
+            dialogs.FileNames = { PathOf(c.SaveAs) };
+        Press("Datei neu");
+
+        ASSERT_FALSE(dialogs.Shown.empty());
+        EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("yesnocancel"));
+        EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
+        EXPECT_EQ(dialogs.Shown[0].Text, SavePromptText);
+        EXPECT_EQ(Rec(5).Name == EmptyRecordName, c.TableReset);
+        EXPECT_EQ(window->Changed(), !c.TableReset);
+        EXPECT_EQ(QFile::exists(PathOf(QStringLiteral("a.tfz"))), c.FileWritten);
+        if (c.TableReset) {
+            EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+            EXPECT_EQ(window->CurrentFileName(), QStringLiteral("neue Datei.tfz"));
+            EXPECT_EQ(Summary().mid(21, 8), QStringLiteral("--------")) << "the clipboard is reset too";
+        }
+    }
+
+    // Unchanged: no question at all.
+    OpenWindow();
+    dialogs.Clear();
+    Press("Datei neu");
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_F(ManagementFilesTest, SaveAsThenOpenRoundTrip)
+{
+    OpenWindow();
+    NameRecords();
+    Rec(3).Mode = 3;
+    Rec(3).Umax = 14.5f;
+    Rec(3).Text = "Gr\xfcn"; // Windows-1252
+    const QString file = PathOf(QStringLiteral("Loks.tfz"));
+    dialogs.FileNames = { file };
+    Press("Datei speichern unter...");
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Tfz-Datei speichern"));
+    EXPECT_EQ(dialogs.Shown[0].Preset, QStringLiteral("neue Datei.tfz"));
+    EXPECT_EQ(dialogs.Shown[0].Filter, Filter);
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("Loks.tfz"));
+    EXPECT_FALSE(window->Changed());
+    const auto saved = Snapshot();
+
+    Press("Datei neu");
+    EXPECT_EQ(Rec(3), DefaultRecord());
+    dialogs.Clear();
+    dialogs.FileNames = { file };
+    Press("Datei öffnen");
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("open"));
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Tfz-Datei öffnen"));
+    EXPECT_EQ(dialogs.Shown[0].Filter, Filter);
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("Loks.tfz"));
+    EXPECT_EQ(window->CurrentFileName(), file);
+    EXPECT_EQ(Rec(3), saved[3]);
+    EXPECT_EQ(Cell(3, 3), QStringLiteral("14.5V"));
+    EXPECT_EQ(Cell(3, 10), QString::fromUtf8("Grün"));
+    EXPECT_FALSE(window->Changed());
+
+    // Save without a dialog goes to the same file.
+    Rec(3).Name = "E94";
+    Press("Daten kopieren");
+    dialogs.Clear();
+    Press("Datei speichern");
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_FALSE(window->Changed());
+    RecordTable reread {};
+    ASSERT_TRUE(ReadVehicleFile(ToPath(file), reread, 1));
+    EXPECT_EQ(reread[3].Name, "E94");
+}
+
+TEST_F(ManagementFilesTest, FailedSaveKeepsTitleAndFlag)
+{
+    OpenChanged();
+    dialogs.FileNames = { Unwritable() };
+    Press("Datei speichern unter...");
+    ASSERT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs.Shown[1].Text, QStringLiteral("Datei konnte nicht gespeichert werden!"));
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+    EXPECT_TRUE(window->Changed());
+    EXPECT_EQ(window->CurrentFileName(), Unwritable()) << "the chosen path is kept for the next try";
+
+    dialogs.Clear();
+    Press("Datei speichern");
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { QStringLiteral("Datei konnte nicht gespeichert werden!") });
+    EXPECT_TRUE(window->Changed());
+}
+
+TEST_F(ManagementFilesTest, OpenFailureAndCancel)
+{
+    OpenChanged();
+    const auto before = Snapshot();
+    dialogs.Answers = { Answer::No };
+    Press("Datei öffnen"); // dialog cancelled: nothing happens
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(window->Changed());
+
+    dialogs.Clear();
+    dialogs.Answers = { Answer::No };
+    dialogs.FileNames = { PathOf(QStringLiteral("gibtsnicht.tfz")) };
+    Press("Datei öffnen");
+    EXPECT_EQ(dialogs.MessageTexts().last(), QStringLiteral("Datei konnte nicht geöffnet werden!"));
+    EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+    EXPECT_FALSE(window->Changed());
+}
+
+TEST_F(ManagementFilesTest, SaveOfANeverSavedFileLandsInTheWorkingDirectory)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    OpenChanged();
+    Press("Datei speichern");
+    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("neue Datei.tfz"))));
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+    EXPECT_FALSE(window->Changed());
+    QDir::setCurrent(previous);
+}
+
+TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
+{
+    OpenWindow();
+    NameRecords();
+    dialogs.FileNames = { PathOf(QStringLiteral("Loks.tfz")) };
+    Press("Datei speichern unter...");
+    Rec(1).Name = "danach";
+    Press("Daten kopieren");
+    dialogs.Clear();
+
+    Press("Datei exportieren");
+    const QString exported = PathOf(QStringLiteral("Loks.txt"));
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Meldung"));
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Die Datei\n") + exported + QStringLiteral("\nwurde exportiert!"));
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 257); // 256 lines, each ending in CR LF
+    EXPECT_TRUE(lines[1].startsWith("danach\t1\t12,0\t"));
+    EXPECT_TRUE(window->Changed()) << "exporting is not saving";
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("Loks.tfz"));
+
+    // A vehicle file named *.txt would be its own export.
+    dialogs.FileNames = { PathOf(QStringLiteral("Liste.txt")) };
+    Press("Datei speichern unter...");
+    QFile vehicleFile(PathOf(QStringLiteral("Liste.txt")));
+    ASSERT_TRUE(vehicleFile.open(QIODevice::ReadOnly));
+    const QByteArray saved = vehicleFile.readAll();
+    vehicleFile.close();
+    dialogs.Clear();
+    Press("Datei exportieren");
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Datei konnte nicht exportiert werden!"));
+    ASSERT_TRUE(vehicleFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vehicleFile.readAll(), saved);
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,98 @@
+// A management window on a fresh state, driven through its widgets.
+#pragma once
+
+#include "management_window.h"
+#include "record_list.h"
+#include "scripted_dialogs.h"
+#include "trelvo_state.h"
+#include "ui_test_helpers.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvx::test {
+
+class ManagementTest : public ::testing::Test {
+protected:
+    void SetUp() override { state = std::make_unique<TrelvoState>(); }
+    void TearDown() override { delete window.data(); }
+
+    ManagementWindow& OpenWindow()
+    {
+        delete window.data();
+        window = new ManagementWindow(*state, dialogs);
+        QObject::connect(window.data(), &ManagementWindow::Closed, [this] { ++closedSignals; });
+        window->show();
+        return *window;
+    }
+
+    RecordList* List() { return qobject_cast<RecordList*>(window->List()); }
+
+    // Records 1..255 named "Lok1".."Lok255", so every shift shows.
+    void NameRecords()
+    {
+        for (int n = 1; n <= RecordCount; ++n)
+            state->Records[static_cast<std::size_t>(n)].Name = "Lok" + std::to_string(n);
+        window->Refresh();
+    }
+
+    std::vector<VehicleRecord> Snapshot() const
+    {
+        return std::vector<VehicleRecord>(state->Records.begin(), state->Records.begin() + RecordCount + 1);
+    }
+    VehicleRecord& Rec(int n) { return state->Records[static_cast<std::size_t>(n)]; }
+
+    void Press(const char* tip)
+    {
+        auto* button = ByTip<QToolButton>(window.data(), QString::fromUtf8(tip));
+        ASSERT_NE(button, nullptr) << tip;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QPoint RowPoint(int number)
+    {
+        QTreeWidgetItem* item = List()->topLevelItem(number - 1);
+        List()->scrollToItem(item);
+        return List()->visualItemRect(item).center();
+    }
+    void ClickRow(int number, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers, RowPoint(number));
+    }
+    // Ctrl and a click on the selected row leaves no row selected.
+    void DeselectAll()
+    {
+        const int selected = List()->SelectedNumber();
+        if (selected > 0)
+            ClickRow(selected, Qt::ControlModifier);
+    }
+
+    QString Cell(int number, int column) { return List()->topLevelItem(number - 1)->text(column); }
+    // The one field of the status bar.
+    QString Summary() const
+    {
+        auto* bar = window->findChild<QStatusBar*>();
+        auto* label = bar ? bar->findChild<QLabel*>() : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    std::unique_ptr<TrelvoState> state;
+    ScriptedDialogs dialogs;
+    QPointer<ManagementWindow> window;
+    int closedSignals = 0;
+};
+
+inline const QString SavePromptText
+    = QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?");
+
+} // namespace tvx::test

@@ -1,0 +1,64 @@
+// Small helpers for driving the vehicle windows in widget tests.
+#pragma once
+
+#include "vehicle_editor.h"
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace tvx::test {
+
+// The child of root whose tooltip is tip; null when there is none or more than one.
+template <typename T = QWidget> T* ByTip(QWidget* root, const QString& tip)
+{
+    T* found = nullptr;
+    for (T* w : root->findChildren<T*>()) {
+        if (w->toolTip() != tip)
+            continue;
+        if (found)
+            return nullptr;
+        found = w;
+    }
+    return found;
+}
+
+inline VehicleEditor* OpenEditorWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* editor = qobject_cast<VehicleEditor*>(w); editor && editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+// Runs action on the editor once its loop runs, then starts the code that
+// opens it. The editor is closed afterwards if the action left it open, so a
+// failing test cannot hang; the result says whether the action closed it.
+inline bool WhileEditorOpen(const std::function<void(VehicleEditor&)>& action, const std::function<void()>& open)
+{
+    bool closedByAction = false;
+    bool ran = false;
+    // A timer of this scope: when no loop ran it, it dies with the captures.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        VehicleEditor* editor = OpenEditorWindow();
+        if (!editor)
+            return;
+        ran = true;
+        action(*editor);
+        editor = OpenEditorWindow();
+        closedByAction = editor == nullptr;
+        if (editor)
+            editor->close();
+    });
+    timer.start(0);
+    open();
+    return ran && closedByAction;
+}
+
+} // namespace tvx::test

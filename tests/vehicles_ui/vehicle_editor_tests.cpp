@@ -1,0 +1,310 @@
+#include "scripted_dialogs.h"
+#include "ui_test_helpers.h"
+#include "vehicle_editor.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tvx {
+namespace {
+
+using test::ByTip;
+using test::WhileEditorOpen;
+
+QLineEdit* Field(VehicleEditor& e, const char* tip)
+{
+    return ByTip<QLineEdit>(&e, QString::fromUtf8(tip));
+}
+
+QComboBox* ModeList(VehicleEditor& e)
+{
+    return ByTip<QComboBox>(&e, QStringLiteral("Art der Ausgangsspannung"));
+}
+
+void Click(VehicleEditor& e, const char* tip)
+{
+    auto* button = ByTip<QToolButton>(&e, QString::fromUtf8(tip));
+    ASSERT_NE(button, nullptr) << tip;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(QLineEdit* field, const QString& text)
+{
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Chooses a mode list position with the keyboard, as a user would.
+void ChooseMode(VehicleEditor& e, int position)
+{
+    QComboBox* list = ModeList(e);
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    while (list->currentIndex() < position)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > position)
+        QTest::keyClick(list, Qt::Key_Up);
+}
+
+VehicleRecord Sample(int mode)
+{
+    VehicleRecord r = DefaultRecord();
+    r.Name = "V200";
+    r.Mode = mode;
+    r.Umax = 12.34f;
+    r.Umin = 1.5f;
+    r.Uimp = 7.0f;
+    r.FrqA = 49.6f;
+    r.FrqB = 60.0f;
+    r.Tbes = 3.0f;
+    r.Tbre = 4.0f;
+    r.Text = "Br\xfc"
+             "cke"; // Windows-1252 "Brücke"
+    return r;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table = std::make_unique<RecordTable>();
+        host.RecordNumber = 7;
+        host.ReferencePos = QPoint(120, 80);
+        hostWindow.resize(300, 200);
+        hostWindow.show();
+        host.DisabledWindows.emplace_back(&hostWindow);
+        host.MarkChanged = [this] { ++marks; };
+        host.AfterClosing = [this] {
+            ++afterClosing;
+            hostEnabledAfterClosing = hostWindow.isEnabled();
+        };
+        host.OpenFlag = &openFlag;
+    }
+
+    VehicleRecord& Record() { return (*table)[7]; }
+
+    bool Run(const std::function<void(VehicleEditor&)>& action)
+    {
+        return WhileEditorOpen(action, [this] { OpenEditor(*table, host, dialogs); });
+    }
+
+    std::unique_ptr<RecordTable> table;
+    EditorHost host;
+    QWidget hostWindow;
+    ScriptedDialogs dialogs;
+    bool openFlag = false;
+    int marks = 0;
+    int afterClosing = 0;
+    bool hostEnabledAfterClosing = false;
+};
+
+TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
+{
+    Record() = Sample(3);
+    Run([](VehicleEditor& e) {
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Tfz-Daten bearbeiten"));
+        EXPECT_EQ(e.size(), QSize(195, 300));
+        EXPECT_EQ(e.minimumSize(), e.maximumSize()) << "not resizable";
+        EXPECT_EQ(e.pos(), QPoint(170, 150));
+
+        struct Expected {
+            const char* Tip;
+            QRect Geometry;
+        };
+        const Expected controls[] = {
+            { "Hilfe", { 160, 10, 25, 25 } },
+            { "Name des Fahrzeugs", { 50, 40, 100, 20 } },
+            { "Art der Ausgangsspannung", { 50, 60, 100, 20 } },
+            { "Maximal-Spannung in Volt", { 50, 80, 82, 20 } },
+            { "Anfahr-Spannung in Volt", { 50, 100, 82, 20 } },
+            { "Impuls-Spannung in Volt", { 50, 120, 82, 20 } },
+            { "Impuls-Frequenz A in Hertz", { 50, 140, 82, 20 } },
+            { "Impuls-Frequenz B in Hertz", { 50, 160, 82, 20 } },
+            { "Beschleunigungszeit in Sekunden", { 50, 180, 82, 20 } },
+            { "Bremszeit in Sekunden", { 50, 200, 82, 20 } },
+            { "Text zur freien Verfügung", { 10, 230, 175, 20 } },
+            { "Daten auf Standardwerte setzen", { 90, 265, 25, 25 } },
+            { "Abbrechen", { 125, 265, 25, 25 } },
+            { "Daten übernehmen", { 160, 265, 25, 25 } },
+        };
+        for (const Expected& c : controls) {
+            QWidget* w = ByTip(&e, QString::fromUtf8(c.Tip));
+            ASSERT_NE(w, nullptr) << c.Tip;
+            EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
+            EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
+            EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
+        }
+
+        // Labels: text -> geometry; field names down the left, units on the right.
+        const struct {
+            const char* Text;
+            QRect Geometry;
+        } labels[] = {
+            { "Name", { 10, 42, 40, 20 } },
+            { "Mode", { 10, 62, 40, 20 } },
+            { "Umax", { 10, 82, 40, 20 } },
+            { "Tbre", { 10, 202, 40, 20 } },
+            { "Hz", { 136, 142, 40, 20 } },
+            { "s", { 136, 182, 40, 20 } },
+        };
+        const auto all = e.findChildren<QLabel*>();
+        for (const auto& l : labels) {
+            bool found = false;
+            for (QLabel* label : all)
+                found = found || (label->text() == QString::fromLatin1(l.Text) && label->geometry() == l.Geometry);
+            EXPECT_TRUE(found) << l.Text;
+        }
+        auto* number = e.findChild<QLabel*>(QStringLiteral("recordNumber"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->geometry(), QRect(10, 15, 100, 20));
+        EXPECT_TRUE(number->font().bold());
+        EXPECT_EQ(number->font().pointSize(), 8);
+        EXPECT_EQ(ModeList(e)->count(), 3);
+        EXPECT_EQ(ModeList(e)->itemText(2), QStringLiteral("TVXspezial"));
+    });
+}
+
+TEST_F(EditorTest, ShowsTheRecordAndEnablesFieldsByMode)
+{
+    struct Case {
+        int Mode;
+        bool Uimp, Frequencies;
+        const char* ModeText;
+    };
+    for (const Case c : { Case { 1, false, false, "Gleichsp." }, Case { 2, false, true, "Impulse" },
+             Case { 3, true, true, "TVXspezial" } }) {
+        SCOPED_TRACE(c.Mode);
+        Record() = Sample(c.Mode);
+        Run([&](VehicleEditor& e) {
+            EXPECT_TRUE(openFlag);
+            EXPECT_FALSE(hostWindow.isEnabled());
+            EXPECT_EQ(e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text(), QStringLiteral("Tfz Nr. 7"));
+            EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QStringLiteral("V200"));
+            EXPECT_EQ(ModeList(e)->currentText(), QString::fromLatin1(c.ModeText));
+            EXPECT_EQ(Field(e, "Maximal-Spannung in Volt")->text(), QStringLiteral("12.3"));
+            EXPECT_EQ(Field(e, "Anfahr-Spannung in Volt")->text(), QStringLiteral("1.5"));
+            EXPECT_EQ(Field(e, "Impuls-Frequenz A in Hertz")->text(), QStringLiteral("50"));
+            EXPECT_EQ(Field(e, "Text zur freien Verfügung")->text(), QString::fromUtf8("Brücke"));
+            EXPECT_EQ(Field(e, "Impuls-Spannung in Volt")->isEnabled(), c.Uimp);
+            EXPECT_EQ(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled(), c.Frequencies);
+            EXPECT_EQ(Field(e, "Impuls-Frequenz B in Hertz")->isEnabled(), c.Frequencies);
+            EXPECT_TRUE(Field(e, "Anfahr-Spannung in Volt")->isEnabled());
+            EXPECT_TRUE(Field(e, "Text zur freien Verfügung")->isEnabled());
+        });
+        EXPECT_FALSE(openFlag);
+        EXPECT_EQ(afterClosing, 1);
+        EXPECT_TRUE(hostEnabledAfterClosing) << "host enabled before the after-closing steps";
+        afterClosing = 0;
+    }
+}
+
+TEST_F(EditorTest, ModeChoiceDropsTypedValuesAndSwitchesFields)
+{
+    Record() = Sample(1);
+    const VehicleRecord before = Record();
+    Run([&](VehicleEditor& e) {
+        Type(Field(e, "Maximal-Spannung in Volt"), QStringLiteral("9.5"));
+        ChooseMode(e, 2);
+        EXPECT_EQ(Field(e, "Maximal-Spannung in Volt")->text(), QStringLiteral("12.3"));
+        EXPECT_TRUE(Field(e, "Impuls-Spannung in Volt")->isEnabled());
+        EXPECT_TRUE(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled());
+        Click(e, "Abbrechen");
+    });
+    EXPECT_EQ(Record(), before) << "the mode lives in the working copy until taken over";
+    EXPECT_EQ(marks, 0);
+}
+
+TEST_F(EditorTest, DefaultsThenCancelOrTakeOver)
+{
+    Record() = Sample(2);
+    const VehicleRecord before = Record();
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        Click(e, "Daten auf Standardwerte setzen");
+        EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QStringLiteral("--------"));
+        EXPECT_EQ(ModeList(e)->currentIndex(), 0);
+        EXPECT_FALSE(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled());
+        Click(e, "Abbrechen");
+    }));
+    EXPECT_EQ(Record(), before);
+    EXPECT_EQ(marks, 0);
+
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        Click(e, "Daten auf Standardwerte setzen");
+        Click(e, "Daten übernehmen");
+    }));
+    EXPECT_EQ(Record(), DefaultRecord());
+    EXPECT_TRUE(IsEmptyRecord(Record()));
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_F(EditorTest, TakeOverShowsCorrectionsInOrderWhileTheEditorStaysOpen)
+{
+    Record() = Sample(2);
+    std::vector<bool> editorOpenDuringMessage;
+    dialogs.OnShow
+        = [&](const ShownDialog&) { editorOpenDuringMessage.push_back(test::OpenEditorWindow() != nullptr); };
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        Type(Field(e, "Maximal-Spannung in Volt"), QStringLiteral("20"));
+        Type(Field(e, "Beschleunigungszeit in Sekunden"), QStringLiteral("300"));
+        Type(Field(e, "Name des Fahrzeugs"), QStringLiteral("Glaskasten"));
+        Click(e, "Daten übernehmen");
+    }));
+    ASSERT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Die Maximal-Spannung wurde korrigiert!"));
+    EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung!"));
+    EXPECT_EQ(dialogs.Shown[1].Text, QStringLiteral("Die Beschleunigungs-Zeit wurde korrigiert!"));
+    EXPECT_EQ(editorOpenDuringMessage, (std::vector<bool> { true, true }));
+    EXPECT_EQ(Record().Umax, 16.0f);
+    EXPECT_EQ(Record().Tbes, 240.0f);
+    EXPECT_EQ(Record().Name, "Glaskast");
+    EXPECT_EQ(Record().Mode, 2);
+    EXPECT_EQ(marks, 1);
+}
+
+TEST_F(EditorTest, TakeOverWithoutChangeMarksAndStoresShownValues)
+{
+    Record() = Sample(3);
+    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "Daten übernehmen"); }));
+    EXPECT_EQ(marks, 1);
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(Record().Umax, 12.3f) << "the field showed 12.3";
+    EXPECT_EQ(Record().FrqA, 50.0f) << "the field showed 50";
+    EXPECT_EQ(Record().Text, Sample(3).Text) << "Windows-1252 text survives the round trip";
+}
+
+TEST_F(EditorTest, CloseBoxKeepsTheRecord)
+{
+    Record() = Sample(2);
+    const VehicleRecord before = Record();
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        Type(Field(e, "Name des Fahrzeugs"), QStringLiteral("Neu"));
+        e.close(); // what the close box does
+    }));
+    EXPECT_EQ(Record(), before);
+    EXPECT_EQ(marks, 0);
+    EXPECT_EQ(afterClosing, 1);
+}
+
+TEST_F(EditorTest, FreeTextNotEditableStaysAsItWas)
+{
+    host.TextEditable = false;
+    Record() = Sample(1);
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        EXPECT_FALSE(Field(e, "Text zur freien Verfügung")->isEnabled());
+        Click(e, "Daten übernehmen");
+    }));
+    EXPECT_EQ(Record().Text, Sample(1).Text);
+}
+
+} // namespace
+} // namespace tvx
