@@ -20,22 +20,22 @@ void DrawScissors(QPainter& p, QPointF pivot, qreal angle)
     p.translate(pivot);
     p.rotate(angle);
     // Blades open along +x; each runs from the loop on the other side.
-    const QPointF upperTip(9.5, -3.2);
-    const QPointF lowerTip(9.5, 3.2);
-    const QPointF upperLoop(-4.5, -3.6);
-    const QPointF lowerLoop(-4.5, 3.6);
+    const QPointF upperTip(7.0, -3.6);
+    const QPointF lowerTip(7.0, 3.6);
+    const QPointF upperLoop(-3.4, -3.4);
+    const QPointF lowerLoop(-3.4, 3.4);
     QPainterPath upper;
     upper.moveTo(lowerLoop * 0.45);
     upper.lineTo(upperTip);
     QPainterPath lower;
     lower.moveTo(upperLoop * 0.45);
     lower.lineTo(lowerTip);
-    RimmedStroke(p, lower, Colors::GreyLight, Colors::Ink, 1.6);
-    RimmedStroke(p, upper, Colors::GreyLight, Colors::Ink, 1.6);
+    RimmedStroke(p, lower, Colors::GreyLight, Colors::Ink, 1.4);
+    RimmedStroke(p, upper, Colors::GreyLight, Colors::Ink, 1.4);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Colors::Red, 1.5));
-    p.drawEllipse(upperLoop, 2.4, 2.0);
-    p.drawEllipse(lowerLoop, 2.4, 2.0);
+    p.drawEllipse(upperLoop, 2.0, 1.8);
+    p.drawEllipse(lowerLoop, 2.0, 1.8);
     p.setPen(Qt::NoPen);
     p.setBrush(Colors::Ink);
     p.drawEllipse(QPointF(0.0, 0.0), 0.9, 0.9);
@@ -45,7 +45,8 @@ void DrawScissors(QPainter& p, QPointF pivot, qreal angle)
 void DrawDashedRow(QPainter& p, const QRectF& row)
 {
     p.save();
-    p.setBrush(Colors::PaperShade);
+    // The marked row, with the dashed line it is cut out along.
+    p.setBrush(Colors::BlueLight);
     QPen pen(Colors::Ink, 1.0, Qt::CustomDashLine);
     pen.setDashPattern({ 1.5, 1.5 });
     p.setPen(pen);
@@ -96,9 +97,9 @@ void PaintPaste(QPainter& p, const QSize&)
 void PaintCutRecord(QPainter& p, const QSize&)
 {
     const qreal tops[2] = { 3.5, 17.5 };
-    DrawRows(p, RowLeft - 2.0, RowRight, tops, 2, RowHeight, -1, Colors::BlueLight);
-    DrawDashedRow(p, QRectF(RowLeft - 2.0, 10.5, RowRight - RowLeft + 2.0, RowHeight));
-    DrawScissors(p, QPointF(8.5, 13.0), 0.0);
+    DrawRows(p, RowLeft, RowRight, tops, 2, RowHeight, -1, Colors::BlueLight);
+    DrawDashedRow(p, QRectF(RowLeft, 10.5, RowRight - RowLeft, RowHeight));
+    DrawScissors(p, QPointF(7.5, 13.0), 0.0);
 }
 
 void PaintInsertRecord(QPainter& p, const QSize&)
