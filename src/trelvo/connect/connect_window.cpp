@@ -1,0 +1,238 @@
+#include "connect_window.h"
+
+#include "device_scan.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "picture_button.h"
+#include "qt_serial_port.h"
+#include "throttle_control.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace tvx {
+
+namespace {
+
+constexpr int ClientWidth = 364;
+constexpr int ClientHeight = 355;
+constexpr int StatusBarHeight = 22;
+
+enum Column { AddressColumn, NameColumn, TypeColumn, ComColumn, StatusColumn };
+
+struct ColumnSpec {
+    const char* Title;
+    int Width;
+};
+
+constexpr ColumnSpec Columns[] = {{"Adr.", 35}, {"Name", 100}, {"Typ", 100}, {"COM", 35}, {"Status", 70}};
+
+// Busy cursor for the blocking search and check.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      state_(state), dialogs_(dialogs)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ConnectWindow"));
+    setWindowTitle(QStringLiteral("Fahrregler verbinden"));
+    setFixedSize(ClientWidth, ClientHeight);
+    move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    state_.ConnectWindowOpen = true;
+    CreateControls();
+    // Name acts on entry 0 until the user picks a row, though none is highlighted.
+    state_.SelectedDevice = 0;
+    RefreshDeviceList();
+}
+
+void ConnectWindow::CreateControls()
+{
+    auto* search = MakePictureButton(this, QStringLiteral("SearchButton"), {10, 10, 25, 25},
+                                     QStringLiteral("suchen.bmp"), QStringLiteral("Nach angeschlossenen TVX suchen"));
+    auto* check = MakePictureButton(this, QStringLiteral("CheckButton"), {40, 10, 25, 25},
+                                    QStringLiteral("TVXkontrollieren.bmp"),
+                                    QStringLiteral("TVX und Schnittstellen kontrollieren"));
+    auto* name = MakePictureButton(this, QStringLiteral("NameButton"), {90, 10, 25, 25},
+                                   QStringLiteral("bearbeiten.bmp"), QString::fromUtf8("Name für TVX eintragen"));
+    auto* help = MakePictureButton(this, QStringLiteral("HelpButton"), {329, 10, 25, 25},
+                                   QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("DeviceList"));
+    list_->setGeometry(10, 45, 344, 280);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QStringList titles;
+    for (const ColumnSpec& c : Columns)
+        titles << QString::fromLatin1(c.Title);
+    list_->setHeaderLabels(titles);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionsMovable(false);
+    for (int i = 0; i < static_cast<int>(std::size(Columns)); ++i)
+        list_->header()->resizeSection(i, Columns[i].Width);
+    // The selected row stays visible when the list has no focus.
+    QPalette palette = list_->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    list_->setPalette(palette);
+    for (int i = 0; i < DeviceCount; ++i) {
+        auto* row = new QTreeWidgetItem(list_);
+        row->setText(AddressColumn, QString::number(i));
+    }
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
+    statusField_ = new QLabel(statusBar_);
+    statusField_->setObjectName(QStringLiteral("StatusField"));
+    statusBar_->addWidget(statusField_, 1);
+
+    connect(search, &QPushButton::clicked, this, &ConnectWindow::SearchDevices);
+    connect(check, &QPushButton::clicked, this, &ConnectWindow::CheckDevices);
+    connect(name, &QPushButton::clicked, this, &ConnectWindow::EditDeviceName);
+    connect(help, &QPushButton::clicked, this, &ConnectWindow::HelpRequested);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ConnectWindow::SelectionChanged);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        state_.SelectedDevice = list_->indexOfTopLevelItem(item);
+        EditDeviceName();
+    });
+}
+
+void ConnectWindow::Open()
+{
+    show();
+    CloseAllThrottles(state_);
+    // The reset above also clears SelectedDevice, as opening does.
+}
+
+void ConnectWindow::SelectionChanged()
+{
+    if (restoringSelection_)
+        return;
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    if (!selected.isEmpty()) {
+        state_.SelectedDevice = list_->indexOfTopLevelItem(selected.first());
+        return;
+    }
+    // A click beside the rows selects nothing; the device stays selected.
+    restoringSelection_ = true;
+    if (QTreeWidgetItem* row = list_->topLevelItem(state_.SelectedDevice))
+        row->setSelected(true);
+    restoringSelection_ = false;
+}
+
+void ConnectWindow::RefreshDeviceList()
+{
+    for (int i = 0; i < DeviceCount; ++i) {
+        const DeviceEntry& entry = state_.DeviceTable[i];
+        QTreeWidgetItem* row = list_->topLevelItem(i);
+        row->setText(NameColumn, FromWin1252(entry.Name));
+        row->setText(TypeColumn, FromWin1252(entry.Type));
+        row->setText(ComColumn, QString::number(entry.ComPort));
+        row->setText(StatusColumn, FromWin1252(entry.StatusText));
+        const Rgb c = entry.StatusColor;
+        row->setForeground(StatusColumn, QColor(c.Red, c.Green, c.Blue));
+    }
+}
+
+QString ConnectWindow::StatusBarText() const
+{
+    return statusField_->text();
+}
+
+void ConnectWindow::ShowStatus(const QString& text)
+{
+    statusField_->setText(text);
+    // The scan blocks the event loop; paint now so the user sees it advance.
+    statusField_->repaint();
+}
+
+void ConnectWindow::SaveSettings()
+{
+    if (!WriteSettings(state_.SettingsPath(), StoredPart(state_.DeviceTable)))
+        dialogs_.Message(this, QStringLiteral("Warnung"), QString::fromUtf8(SettingsWriteFailedText));
+}
+
+ScanObserver ConnectWindow::ProgressObserver()
+{
+    ScanObserver observer;
+    observer.Progress = [this](const std::string& text) { ShowStatus(FromWin1252(text)); };
+    observer.Updated = [this] {
+        RefreshDeviceList();
+        list_->viewport()->repaint();
+    };
+    return observer;
+}
+
+void ConnectWindow::SearchDevices()
+{
+    {
+        QtSerialPort port;
+        BusyCursor busy;
+        tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+    }
+    SaveSettings();
+    ShowStatus(QStringLiteral("Suche abgeschlossen"));
+}
+
+void ConnectWindow::CheckDevices()
+{
+    {
+        QtSerialPort port;
+        BusyCursor busy;
+        tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+    }
+    ShowStatus(QStringLiteral("Kontrolle abgeschlossen"));
+}
+
+void ConnectWindow::EditDeviceName()
+{
+    const int index = state_.SelectedDevice;
+    if (index < 0 || index >= DeviceCount)
+        return;
+    DeviceEntry& entry = state_.DeviceTable[index];
+    const std::optional<QString> answer =
+        dialogs_.GetText(this, QStringLiteral("TVX-Name eingeben"),
+                         QString::fromUtf8("Bitte geben Sie den Namen für TVX Adr.") + QString::number(index)
+                             + QStringLiteral(" ein:"),
+                         FromWin1252(entry.Name));
+    // Cancelling keeps the name; only a confirmed answer replaces it, even
+    // an empty one.
+    if (answer)
+        entry.Name = ToWin1252(*answer);
+    RefreshDeviceList();
+    SaveSettings();
+}
+
+void ConnectWindow::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    state_.StartWindowPos = {pos().x(), pos().y()};
+    state_.ConnectWindowOpen = false;
+    event->accept();
+    emit Closed();
+}
+
+} // namespace tvx

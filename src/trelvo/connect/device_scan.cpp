@@ -1,0 +1,89 @@
+#include "device_scan.h"
+
+#include "control_status.h"
+#include "model_tables.h"
+#include "probe_device.h"
+
+namespace tvx {
+
+const char* const StatusReady = "TVX bereit";
+const char* const StatusWrongAddress = "TVX Adr.?";
+const char* const StatusBadReply = "TVX Fehler";
+const char* const StatusSilent = "TVX aus";
+const char* const StatusNoPort = "---";
+
+namespace {
+
+void SetStatus(DeviceEntry& entry, const char* text, Rgb color)
+{
+    entry.StatusText = text;
+    entry.StatusColor = color;
+}
+
+void Notify(const ScanObserver& observer)
+{
+    if (observer.Updated)
+        observer.Updated();
+}
+
+void Report(const ScanObserver& observer, const std::string& text)
+{
+    if (observer.Progress)
+        observer.Progress(text);
+}
+
+} // namespace
+
+void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+{
+    for (DeviceEntry& entry : table) {
+        entry.ComPort = 0;
+        SetStatus(entry, StatusNoPort, StatusRed);
+    }
+    for (int n = 1; n <= HighestComPort; ++n) {
+        Report(observer, "Suche TVX an Schnittstelle COM " + std::to_string(n));
+        const ProbeResult probe = ProbeDevice(port, clock, n);
+        if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
+            const int address = AddressOf(probe.Reply[7]);
+            // A throttle set to an address the table has no entry for
+            // cannot be driven here; it is left out rather than misfiled.
+            if (address < DeviceCount) {
+                DeviceEntry& entry = table[address];
+                entry.Type = ModelNames(ModelIndexOf(probe.Reply[7]));
+                entry.ComPort = n;
+                SetStatus(entry, StatusReady, StatusGreen);
+            }
+        }
+        Notify(observer);
+    }
+}
+
+void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+{
+    for (int i = 0; i < DeviceCount; ++i) {
+        DeviceEntry& entry = table[i];
+        Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
+        const ProbeResult probe = ProbeDevice(port, clock, entry.ComPort);
+        switch (probe.Outcome) {
+        case ProbeOutcome::NoPort:
+            SetStatus(entry, StatusNoPort, StatusRed);
+            break;
+        case ProbeOutcome::Silent:
+            SetStatus(entry, StatusSilent, StatusRed);
+            break;
+        case ProbeOutcome::BadReply:
+            SetStatus(entry, StatusBadReply, StatusRed);
+            break;
+        case ProbeOutcome::Reply:
+            entry.Type = ModelNames(ModelIndexOf(probe.Reply[7]));
+            if (AddressOf(probe.Reply[7]) == i)
+                SetStatus(entry, StatusReady, StatusGreen);
+            else
+                SetStatus(entry, StatusWrongAddress, StatusBlue);
+            break;
+        }
+        Notify(observer);
+    }
+}
+
+} // namespace tvx

@@ -1,0 +1,41 @@
+// Searching all COM ports for throttles and checking the ports the device
+// table holds, without any window: the connect window shows the progress.
+#pragma once
+
+#include "serial_port.h"
+#include "trelvo_state.h"
+
+#include <functional>
+#include <string>
+
+namespace tvx {
+
+constexpr int HighestComPort = 99;
+
+extern const char* const StatusReady;        // "TVX bereit"
+extern const char* const StatusWrongAddress; // "TVX Adr.?"
+extern const char* const StatusBadReply;     // "TVX Fehler"
+extern const char* const StatusSilent;       // "TVX aus"
+extern const char* const StatusNoPort;       // "---"
+
+constexpr Rgb StatusGreen{0, 150, 0};
+constexpr Rgb StatusBlue{0, 0, 200};
+constexpr Rgb StatusRed{200, 0, 0};
+
+struct ScanObserver {
+    // Before each port or entry: the status-bar text (Windows-1252).
+    std::function<void(const std::string&)> Progress;
+    // After each port or entry, once the table holds its outcome.
+    std::function<void()> Updated;
+};
+
+// Probes COM1..COM99 once each. Every entry first loses its port and shows
+// "---"; a valid reply then marks the entry of its address, so the highest
+// port wins when two throttles share an address. Names and types of entries
+// not found stay. Replies from addresses beyond the table are ignored.
+void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+
+// Probes each entry's stored port and sets its status; changes no port.
+void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+
+} // namespace tvx

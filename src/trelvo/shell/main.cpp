@@ -1,0 +1,39 @@
+// Trelvo: finds and names TVX throttles, keeps vehicle files and starts the
+// on-screen throttles. Takes no command-line parameters.
+#include "assets.h"
+#include "dialogs.h"
+#include "fonts.h"
+#include "start_data.h"
+#include "start_window.h"
+#include "trelvo_state.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trelvo"));
+    // The start window only hides while a sub-window runs; the program ends
+    // when the start window is closed, not when the last window disappears.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Large (the record table) and alive for the whole run.
+    auto state = std::make_unique<tvx::TrelvoState>();
+    tvx::LoadFonts();
+    state->StartWindowPos = {50, 50};
+
+    tvx::QtDialogs dialogs;
+    tvx::LoadPictureSet();
+    tvx::StartWindow window(*state, dialogs);
+    QObject::connect(&window, &tvx::StartWindow::Finished, &app, [] { QCoreApplication::exit(0); });
+    window.ShowAtStartPos();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int desktopWidth = screen ? screen->geometry().width() : 0;
+    tvx::LoadStartData(*state, dialogs, &window, tvx::AssetDir(), desktopWidth);
+
+    return app.exec();
+}

@@ -1,0 +1,20 @@
+#include "start_data.h"
+
+#include "dialogs.h"
+#include "encoding.h"
+#include "throttle_slots.h"
+
+namespace tvx {
+
+void LoadStartData(TrelvoState& state, Dialogs& dialogs, QWidget* parent, const QString& assetDir,
+                   int desktopWidth)
+{
+    StoredDeviceTable stored;
+    if (ReadSettings(state.SettingsPath(), stored) == SettingsOutcome::CreateFailed)
+        dialogs.Message(parent, QStringLiteral("Warnung"), QString::fromUtf8(SettingsWriteFailedText));
+    TakeStoredPart(state.DeviceTable, stored);
+    LoadCharTables(ToPath(assetDir), state.Tables);
+    state.ThrottleWindowSlots = ThrottleWindowSlotsForWidth(desktopWidth);
+}
+
+} // namespace tvx

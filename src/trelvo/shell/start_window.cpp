@@ -1,0 +1,123 @@
+#include "start_window.h"
+
+#include "connect_window.h"
+#include "picture_button.h"
+#include "throttle_control.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#if __has_include("management_window.h")
+#include "management_window.h"
+#define TRELVO_HAS_MANAGEMENT_WINDOW 1
+#endif
+
+namespace tvx {
+
+StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      state_(state), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("StartWindow"));
+    setWindowTitle(QString::fromLatin1(ProgramTitle));
+    setFixedSize(294, 260);
+    CreateControls();
+    move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+}
+
+void StartWindow::CreateControls()
+{
+    auto* connectButton = MakePictureButton(this, QStringLiteral("ConnectButton"), {10, 10, 85, 25},
+                                            QStringLiteral("MenuEinstellen.bmp"),
+                                            QStringLiteral("Fahrregler verbinden"));
+    auto* manageButton = MakePictureButton(this, QStringLiteral("ManageButton"), {105, 10, 85, 25},
+                                           QStringLiteral("MenuVerwalten.bmp"),
+                                           QStringLiteral("Fahrzeug-Einstellungen verwalten"));
+    auto* driveButton = MakePictureButton(this, QStringLiteral("DriveButton"), {200, 10, 85, 25},
+                                          QStringLiteral("MenuFahren.bmp"),
+                                          QStringLiteral("Fahrzeuge fahren und einstellen"));
+    MakePictureLabel(this, QStringLiteral("Separator"), {0, 45, 294, 5}, QStringLiteral("line294x2.bmp"));
+    auto* helpButton = MakePictureButton(this, QStringLiteral("HelpButton"), {259, 60, 25, 25},
+                                         QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+    auto* internetButton = MakePictureButton(this, QStringLiteral("InternetButton"), {259, 90, 25, 25},
+                                             QStringLiteral("Internet.bmp"), QStringLiteral("Internet"));
+    auto* closeAllButton = MakePictureButton(this, QStringLiteral("CloseAllButton"), {259, 156, 25, 25},
+                                             QStringLiteral("WinSchliessen.bmp"),
+                                             QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
+
+    auto* title = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nRelease " TRELVO_RELEASE_YEAR),
+                             this);
+    title->setObjectName(QStringLiteral("TitleText"));
+    title->setGeometry(10, 53, 224, 35);
+    title->setAlignment(Qt::AlignCenter);
+
+    MakePictureLabel(this, QStringLiteral("Logo"), {54, 90, 135, 25}, QStringLiteral("logo.bmp"));
+
+    auto* supplier = new QLabel(QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL), this);
+    supplier->setObjectName(QStringLiteral("SupplierText"));
+    supplier->setGeometry(10, 120, 224, 35);
+    supplier->setAlignment(Qt::AlignCenter);
+
+    auto* device = MakePictureLabel(this, QStringLiteral("DevicePicture"), {32, 156, 180, 90},
+                                    QStringLiteral("TVX_Bild.bmp"));
+    device->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    connect(connectButton, &QPushButton::clicked, this, &StartWindow::OpenConnectWindow);
+    connect(manageButton, &QPushButton::clicked, this, &StartWindow::OpenManagementWindow);
+    connect(driveButton, &QPushButton::clicked, this,
+            [this] { StartThrottleProgram(state_, dialogs_, launcher_, this); });
+    connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
+    connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenSupplierPage);
+    connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
+}
+
+void StartWindow::ShowAtStartPos()
+{
+    move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    setVisible(true);
+}
+
+void StartWindow::LeaveForSubWindow()
+{
+    state_.StartWindowPos = {pos().x(), pos().y()};
+    hide();
+}
+
+void StartWindow::OpenConnectWindow()
+{
+    LeaveForSubWindow();
+    auto* window = new ConnectWindow(state_, dialogs_);
+    connect(window, &ConnectWindow::Closed, this, &StartWindow::ShowAtStartPos);
+    connect(window, &ConnectWindow::HelpRequested, this, &StartWindow::HelpRequested);
+    window->Open();
+}
+
+void StartWindow::OpenManagementWindow()
+{
+#ifdef TRELVO_HAS_MANAGEMENT_WINDOW
+    LeaveForSubWindow();
+    auto* window = new ManagementWindow(state_, dialogs_);
+    connect(window, &ManagementWindow::Closed, this, &StartWindow::ShowAtStartPos);
+    window->show();
+#endif
+}
+
+void StartWindow::OpenSupplierPage()
+{
+    // Neither waited for nor checked: a browser that does not come up is the
+    // user's to notice.
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(TRELVO_SUPPLIER_URL)));
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    CloseAllThrottles(state_);
+    event->accept();
+    emit Finished();
+}
+
+} // namespace tvx

@@ -1,0 +1,49 @@
+// Trelvo's home window: opens the connect and management windows in its
+// place, starts and closes the on-screen throttles, and ends the program.
+#pragma once
+
+#include "throttle_launcher.h"
+#include "trelvo_state.h"
+
+#include <QWidget>
+
+namespace tvx {
+
+class Dialogs;
+
+constexpr const char* ProgramTitle = "Trelvo 1.11";
+
+class StartWindow final : public QWidget {
+    Q_OBJECT
+public:
+    StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    ThrottleLauncher& Launcher() { return launcher_; }
+
+    // Shows the window at StartWindowPos, keeping its size and its
+    // minimised state.
+    void ShowAtStartPos();
+
+signals:
+    // The Help button; the help window connects here.
+    void HelpRequested();
+    // The window was closed and every throttle closed: the program ends.
+    void Finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void OpenConnectWindow();
+    void OpenManagementWindow();
+    void OpenSupplierPage();
+    // Hides this window in favour of a sub-window that opens at StartWindowPos.
+    void LeaveForSubWindow();
+
+    TrelvoState& state_;
+    Dialogs& dialogs_;
+    ThrottleLauncher launcher_;
+};
+
+} // namespace tvx

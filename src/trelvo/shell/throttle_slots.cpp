@@ -1,0 +1,20 @@
+#include "throttle_slots.h"
+
+namespace tvx {
+
+std::array<ScreenPoint, DeviceCount> ThrottleWindowSlotsForWidth(int desktopWidth)
+{
+    static constexpr int Columns[] = {10, 220, 430, 640, 850, 1060};
+    std::array<ScreenPoint, DeviceCount> slots{};
+    if (desktopWidth >= WideDesktopWidth) {
+        static constexpr int Rows[] = {350, 610, 700};
+        for (int i = 0; i < DeviceCount; ++i)
+            slots[i] = {Columns[i % 6], Rows[i / 6]};
+    } else {
+        for (int i = 0; i < DeviceCount; ++i)
+            slots[i] = {Columns[i % 4], 350 + 40 * (i / 4)};
+    }
+    return slots;
+}
+
+} // namespace tvx

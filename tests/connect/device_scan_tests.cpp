@@ -1,0 +1,116 @@
+#include "device_scan.h"
+
+#include "scripted_ports.h"
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+struct Recorded {
+    std::vector<std::string> Progress;
+    int Updates = 0;
+    ScanObserver Observer()
+    {
+        return {[this](const std::string& t) { Progress.push_back(t); }, [this] { ++Updates; }};
+    }
+};
+
+TEST(SearchDevices, RepliesFileThemselvesUnderTheirAddress)
+{
+    ScriptedPorts ports;
+    CountingClock clock;
+    std::vector<std::uint8_t> garbled = StatusReplyBytes(1, 0);
+    garbled[10] ^= 1;
+    ports.Answers["COM2"] = StatusReplyBytes(5, 0);
+    ports.Answers["COM3"] = StatusReplyBytes(20, 0);   // no entry for address 20
+    ports.Answers["COM4"] = StatusReplyBytes(6, 0, 0); // not acknowledged
+    ports.Answers["COM6"] = garbled;
+    ports.Answers["COM7"] = StatusReplyBytes(5, 4);    // same address, higher port
+    ports.Answers["COM11"] = StatusReplyBytes(16, 2);  // model without a name
+    ports.Answers["COM12"] = {};                       // silent
+
+    DeviceTableType table;
+    for (int i = 0; i < DeviceCount; ++i) {
+        table[i].Name = "Lok " + std::to_string(i);
+        table[i].Type = "old type";
+        table[i].ComPort = 40 + i;
+        table[i].StatusText = "TVX bereit";
+    }
+    Recorded recorded;
+    SearchDevices(table, ports, clock, recorded.Observer());
+
+    EXPECT_EQ(table[5].ComPort, 7);
+    EXPECT_EQ(table[5].Type, "TVX5100 14V");
+    EXPECT_EQ(table[5].StatusText, "TVX bereit");
+    EXPECT_EQ(table[5].StatusColor, StatusGreen);
+    EXPECT_EQ(table[16].ComPort, 11);
+    EXPECT_EQ(table[16].Type, "");
+    EXPECT_EQ(table[16].StatusText, "TVX bereit");
+    for (int i : {0, 1, 4, 6, 15}) {
+        EXPECT_EQ(table[i].ComPort, 0) << i;
+        EXPECT_EQ(table[i].StatusText, "---") << i;
+        EXPECT_EQ(table[i].StatusColor, StatusRed) << i;
+        EXPECT_EQ(table[i].Type, "old type") << i;
+        EXPECT_EQ(table[i].Name, "Lok " + std::to_string(i)) << i;
+    }
+
+    ASSERT_EQ(recorded.Progress.size(), 99u);
+    EXPECT_EQ(recorded.Progress.front(), "Suche TVX an Schnittstelle COM 1");
+    EXPECT_EQ(recorded.Progress.back(), "Suche TVX an Schnittstelle COM 99");
+    EXPECT_EQ(recorded.Updates, 99);
+    // One query per existing port, one wait each.
+    EXPECT_EQ(ports.Written.size(), 7u);
+    EXPECT_EQ(clock.Sleeps.size(), 7u);
+}
+
+TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
+{
+    ScriptedPorts ports;
+    CountingClock clock;
+    std::vector<std::uint8_t> garbled = StatusReplyBytes(2, 0);
+    garbled[3] ^= 1;
+    ports.Answers["COM1"] = StatusReplyBytes(1, 0, 0); // acknowledge is not tested here
+    ports.Answers["COM2"] = garbled;
+    ports.Answers["COM3"] = StatusReplyBytes(7, 6);    // another throttle on entry 3's port
+    ports.Answers["COM4"] = {};
+
+    DeviceTableType table;
+    table[1].ComPort = 1;
+    table[2].ComPort = 2;
+    table[3].ComPort = 3;
+    table[3].Name = "Rangierlok";
+    table[4].ComPort = 4;
+    table[4].Type = "TVX5100 12V";
+    table[5].ComPort = 9; // gone
+    Recorded recorded;
+    CheckDevices(table, ports, clock, recorded.Observer());
+
+    struct Expected {
+        int Index;
+        const char* Text;
+        Rgb Color;
+        const char* Type;
+    };
+    const Expected expected[] = {
+        {0, "---", StatusRed, ""},
+        {1, "TVX bereit", StatusGreen, "TVX5100 12V"},
+        {2, "TVX Fehler", StatusRed, ""},
+        {3, "TVX Adr.?", StatusBlue, "TVX5100AC"},
+        {4, "TVX aus", StatusRed, "TVX5100 12V"},
+        {5, "---", StatusRed, ""},
+    };
+    for (const Expected& e : expected) {
+        EXPECT_EQ(table[e.Index].StatusText, e.Text) << e.Index;
+        EXPECT_EQ(table[e.Index].StatusColor, e.Color) << e.Index;
+        EXPECT_EQ(table[e.Index].Type, e.Type) << e.Index;
+    }
+    EXPECT_EQ(table[3].ComPort, 3);
+    EXPECT_EQ(table[5].ComPort, 9);
+    ASSERT_EQ(recorded.Progress.size(), 17u);
+    EXPECT_EQ(recorded.Progress[3], "Kontrolliere TVX 3   Rangierlok");
+    EXPECT_EQ(recorded.Updates, 17);
+}
+
+} // namespace
+} // namespace tvx

@@ -1,0 +1,166 @@
+#include "start_window.h"
+
+#include "connect_window.h"
+#include "throttle_control.h"
+#include "throttle_test_fixture.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace tvx {
+
+// Receives the URLs the Internet button opens instead of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+namespace {
+
+struct ControlCase {
+    const char* Name;
+    QRect Rect;
+    const char* ToolTip; // UTF-8
+};
+
+class StartWindowTest : public ThrottleTest {
+protected:
+    void SetUp() override
+    {
+        ThrottleTest::SetUp();
+        window_ = std::make_unique<StartWindow>(*state_, dialogs_);
+        window_->Launcher().SetProgram(QStringLiteral(TRELVI_RECORDER));
+        window_->ShowAtStartPos();
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        ThrottleTest::TearDown();
+    }
+
+    void Click(const char* name)
+    {
+        auto* button = window_->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    std::unique_ptr<StartWindow> window_;
+};
+
+TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
+{
+    const ControlCase cases[] = {
+        {"ConnectButton", {10, 10, 85, 25}, "Fahrregler verbinden"},
+        {"ManageButton", {105, 10, 85, 25}, "Fahrzeug-Einstellungen verwalten"},
+        {"DriveButton", {200, 10, 85, 25}, "Fahrzeuge fahren und einstellen"},
+        {"Separator", {0, 45, 294, 5}, ""},
+        {"HelpButton", {259, 60, 25, 25}, "Hilfe"},
+        {"InternetButton", {259, 90, 25, 25}, "Internet"},
+        {"CloseAllButton", {259, 156, 25, 25}, "Alle Bildschirm-Fahrregler schließen"},
+        {"TitleText", {10, 53, 224, 35}, ""},
+        {"Logo", {54, 90, 135, 25}, ""},
+        {"SupplierText", {10, 120, 224, 35}, ""},
+        {"DevicePicture", {32, 156, 180, 90}, ""},
+    };
+    for (const ControlCase& c : cases) {
+        const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(w) << c.Name;
+        EXPECT_EQ(w->geometry(), c.Rect) << c.Name;
+        EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.ToolTip)) << c.Name;
+    }
+
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Trelvo 1.11"));
+    EXPECT_EQ(window_->size(), QSize(294, 260));
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+    EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window_->pos(), QPoint(50, 50));
+
+    const auto* title = window_->findChild<QLabel*>(QStringLiteral("TitleText"));
+    EXPECT_EQ(title->text(), QStringLiteral("Trelvo 1.11\nRelease " TRELVO_RELEASE_YEAR));
+    EXPECT_EQ(title->alignment(), Qt::AlignCenter);
+    const auto* supplier = window_->findChild<QLabel*>(QStringLiteral("SupplierText"));
+    EXPECT_EQ(supplier->text(), QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL));
+    const auto* device = window_->findChild<QLabel*>(QStringLiteral("DevicePicture"));
+    EXPECT_EQ(device->frameShadow(), QFrame::Sunken);
+}
+
+TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
+{
+    window_->move(70, 80);
+    Click("ConnectButton");
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(state_->StartWindowPos, (ScreenPoint{70, 80}));
+    ConnectWindow* connectWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<ConnectWindow*>(w); c && c->isVisible())
+            connectWindow = c;
+    ASSERT_TRUE(connectWindow);
+    EXPECT_EQ(connectWindow->pos(), QPoint(70, 80));
+    EXPECT_TRUE(state_->ConnectWindowOpen);
+
+    connectWindow->move(321, 123);
+    connectWindow->close();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->pos(), QPoint(321, 123));
+    EXPECT_FALSE(state_->ConnectWindowOpen);
+}
+
+TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
+{
+    state_->DeviceTable[4].ComPort = 5;
+    Click("DriveButton");
+    EXPECT_EQ(RecordedArguments(1), QStringList({QStringLiteral("4 10 350")}));
+    ASSERT_TRUE(state_->DeviceTable[4].Program);
+    const auto throttle = state_->DeviceTable[4].Program;
+
+    Click("DriveButton");
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({NoFurtherDeviceText()}));
+
+    QSignalSpy help(window_.get(), &StartWindow::HelpRequested);
+    Click("HelpButton");
+    EXPECT_EQ(help.count(), 1);
+
+    UrlCatcher catcher;
+    const QUrl supplier(QString::fromUtf8(TRELVO_SUPPLIER_URL));
+    QDesktopServices::setUrlHandler(supplier.scheme(), &catcher, "Open");
+    Click("InternetButton");
+    QDesktopServices::unsetUrlHandler(supplier.scheme());
+    EXPECT_EQ(catcher.Urls, QList<QUrl>({supplier}));
+
+    Click("CloseAllButton");
+    EXPECT_EQ(throttle->state(), QProcess::NotRunning);
+    EXPECT_FALSE(state_->DeviceTable[4].Program);
+    EXPECT_EQ(state_->NextDevice, 0);
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(StartWindowTest, ClosingEndsEveryThrottleAndFinishes)
+{
+    state_->DeviceTable[1].ComPort = 2;
+    Click("DriveButton");
+    RecorderLines(1);
+    const auto throttle = state_->DeviceTable[1].Program;
+    ASSERT_TRUE(throttle);
+
+    QSignalSpy finished(window_.get(), &StartWindow::Finished);
+    window_->close();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(throttle->state(), QProcess::NotRunning);
+    EXPECT_FALSE(state_->DeviceTable[1].Program);
+}
+
+} // namespace
+} // namespace tvx
+
+#include "start_window_tests.moc"

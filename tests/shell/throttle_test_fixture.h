@@ -1,0 +1,91 @@
+// A Trelvo state in a temporary working directory whose throttle program is
+// the recorder, with helpers to read what the recorder saw.
+#pragma once
+
+#include "encoding.h"
+#include "scripted_dialogs.h"
+#include "throttle_launcher.h"
+#include "throttle_slots.h"
+#include "trelvo_state.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tvx {
+
+class ThrottleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        QDir(dir_.path()).mkpath(QStringLiteral("work"));
+        state_ = std::make_unique<TrelvoState>();
+        state_->WorkDir = ToPath(WorkPath());
+        state_->ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
+        launcher_.SetProgram(QStringLiteral(TRELVI_RECORDER));
+        qputenv("TRELVI_RECORDER_LOG", RecorderLog().toUtf8());
+        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+    }
+
+    void TearDown() override
+    {
+        // Never leave a recorder behind, whatever the test did.
+        for (DeviceEntry& entry : state_->DeviceTable) {
+            if (entry.Program && entry.Program->state() != QProcess::NotRunning) {
+                entry.Program->kill();
+                entry.Program->waitForFinished(5000);
+            }
+        }
+        qunsetenv("TRELVI_RECORDER_LOG");
+    }
+
+    QString WorkPath() const { return QDir(dir_.path()).filePath(QStringLiteral("work")); }
+    QString RecorderLog() const { return QDir(dir_.path()).filePath(QStringLiteral("recorder.log")); }
+
+    // "cwd|index x y" lines, waiting until at least count have been written.
+    QStringList RecorderLines(int count) const
+    {
+        QStringList lines;
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            QFile f(RecorderLog());
+            lines.clear();
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() >= count || deadline.hasExpired())
+                return lines;
+            QThread::msleep(10);
+        }
+    }
+
+    // The argument part of each recorder line.
+    QStringList RecordedArguments(int count) const
+    {
+        QStringList args;
+        for (const QString& line : RecorderLines(count))
+            args << line.section(QLatin1Char('|'), 1);
+        return args;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TrelvoState> state_;
+    ThrottleLauncher launcher_;
+    ScriptedDialogs dialogs_;
+};
+
+} // namespace tvx
