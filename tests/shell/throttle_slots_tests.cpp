@@ -33,9 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ThrottleSlotsTest,
                                            SlotCase{1279, 4, {10, 390}}, SlotCase{1279, 9, {220, 430}},
                                            SlotCase{1279, 15, {640, 470}}, SlotCase{1279, 16, {10, 510}},
                                            SlotCase{0, 5, {220, 390}}),
-                         [](const ::testing::TestParamInfo<SlotCase>& info) {
-                             return "Width" + std::to_string(info.param.Width) + "Slot"
-                                 + std::to_string(info.param.Slot);
+                         [](const ::testing::TestParamInfo<SlotCase>& param) {
+                             return "Width" + std::to_string(param.param.Width) + "Slot"
+                                 + std::to_string(param.param.Slot);
                          });
 
 } // namespace
