@@ -116,6 +116,25 @@ TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
     EXPECT_FALSE(state_->ConnectWindowOpen);
 }
 
+#if __has_include("management_window.h")
+TEST_F(StartWindowTest, ReappearsWhereTheManagementWindowWasClosed)
+{
+    Click("ManageButton");
+    EXPECT_FALSE(window_->isVisible());
+    QWidget* management = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("tvx::ManagementWindow") && w->isVisible())
+            management = w;
+    ASSERT_TRUE(management);
+    EXPECT_EQ(management->pos(), QPoint(50, 50));
+
+    management->move(200, 150);
+    management->close();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->pos(), QPoint(200, 150));
+}
+#endif
+
 TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
 {
     state_->DeviceTable[4].ComPort = 5;

@@ -104,8 +104,10 @@ void ConnectWindow::CreateControls()
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
     statusBar_->setSizeGripEnabled(false);
     statusBar_->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
+    statusBar_->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
     statusField_ = new QLabel(statusBar_);
     statusField_->setObjectName(QStringLiteral("StatusField"));
+    statusField_->setIndent(4);
     statusBar_->addWidget(statusField_, 1);
 
     connect(search, &QPushButton::clicked, this, &ConnectWindow::SearchDevices);

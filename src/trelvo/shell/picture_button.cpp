@@ -2,33 +2,53 @@
 
 #include "assets.h"
 
+#include <QIcon>
 #include <QLabel>
-#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace tvx {
 
 namespace {
 
-// Room for the button's own border around the picture.
+// The button's own border, left visible around the picture.
 constexpr int ButtonBorder = 2;
 
 } // namespace
 
-QPushButton* MakePictureButton(QWidget* parent, const QString& objectName, const QRect& rect,
-                               const QString& pictureName, const QString& toolTip)
+PictureButton::PictureButton(const QPixmap& picture, QWidget* parent) : QPushButton(parent), picture_(picture)
 {
-    auto* button = new QPushButton(parent);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    if (picture_.isNull())
+        return;
+    const QRect inside = rect().adjusted(ButtonBorder, ButtonBorder, -ButtonBorder, -ButtonBorder);
+    QRect target(QPoint(0, 0), picture_.size() / picture_.devicePixelRatio());
+    target.moveCenter(rect().center());
+    if (isDown())
+        target.translate(1, 1); // the face sinks while pressed
+    painter.setClipRect(inside);
+    const QPixmap shown =
+        isEnabled() ? picture_ : QIcon(picture_).pixmap(picture_.size(), QIcon::Disabled);
+    painter.drawPixmap(target.topLeft(), shown);
+}
+
+PictureButton* MakePictureButton(QWidget* parent, const QString& objectName, const QRect& rect,
+                                 const QString& pictureName, const QString& toolTip)
+{
+    auto* button = new PictureButton(tvx::Picture(pictureName), parent);
     button->setObjectName(objectName);
     button->setGeometry(rect);
     button->setToolTip(toolTip);
-    button->setFocusPolicy(Qt::TabFocus);
-    const QPixmap picture = Picture(pictureName);
-    if (!picture.isNull()) {
-        button->setIcon(QIcon(picture));
-        // Never larger than the picture (no blurring), never beyond the border.
-        const QSize room = rect.size() - QSize(2 * ButtonBorder, 2 * ButtonBorder);
-        button->setIconSize(picture.size().boundedTo(room));
-    }
     return button;
 }
 
@@ -38,7 +58,7 @@ QLabel* MakePictureLabel(QWidget* parent, const QString& objectName, const QRect
     label->setObjectName(objectName);
     label->setGeometry(rect);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(Picture(pictureName));
+    label->setPixmap(tvx::Picture(pictureName));
     return label;
 }
 

@@ -102,6 +102,7 @@ void StartWindow::OpenManagementWindow()
     LeaveForSubWindow();
     auto* window = new ManagementWindow(state_, dialogs_);
     connect(window, &ManagementWindow::Closed, this, &StartWindow::ShowAtStartPos);
+    connect(window, &ManagementWindow::HelpRequested, this, &StartWindow::HelpRequested);
     window->show();
 #endif
 }
