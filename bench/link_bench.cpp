@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace tvx;
-using Clock = std::chrono::steady_clock;
+using BenchClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -66,15 +66,15 @@ bool LatencyRun(int pollMs, int count)
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(count));
     int failures = 0;
-    const auto begin = Clock::now();
+    const auto begin = BenchClock::now();
     for (int i = 0; i < count; ++i) {
         link.Request = StatusQueryRequest();
-        const auto t0 = Clock::now();
+        const auto t0 = BenchClock::now();
         if (link.ExchangeFrame() != LinkResult::Ok)
             ++failures;
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
     }
-    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double total = std::chrono::duration<double>(BenchClock::now() - begin).count();
     std::printf("| %d ms | %d | %.0f | %.3f | %.3f | %.3f | %d |\n", pollMs, count, count / total,
                 Percentile(ms, 0.5), Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()), failures);
     return failures == 0;
@@ -96,14 +96,14 @@ bool TransferRun()
         if (link.ExchangeFrame() != LinkResult::Ok)
             ++failures;
     };
-    const auto t0 = Clock::now();
+    const auto t0 = BenchClock::now();
     exchange(StatusQueryRequest());
     for (int n = 1; n <= 255; ++n) {
         exchange({WriteVehicleName, static_cast<std::uint8_t>(n), 11, 12, 13, 14, 0, 0, 0, 0, 0});
         exchange({WriteVehicleData, static_cast<std::uint8_t>(n), 1, 120, 0, 60, 50, 50, 0, 0, 0});
     }
     exchange(SelectVehicleRequest(1));
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     const double limit = 512.0 * 22 * 10 / 57600;
     std::printf("| 512 | %.3f s | %.3f s | %.3f | %d |\n", seconds, limit, seconds / limit, failures);
     return failures == 0;
