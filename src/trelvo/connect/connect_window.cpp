@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <iterator>
+
 namespace tvx {
 
 namespace {
