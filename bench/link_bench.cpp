@@ -29,6 +29,10 @@ struct Sim {
     bool Start(const QStringList& extra)
     {
         QStringList args{QStringLiteral("--port-dir"), dir.path()};
+        // TVX_BENCH_SIM_LOG=FILE keeps the simulator's timed log for a closer look.
+        const QString log = qEnvironmentVariable("TVX_BENCH_SIM_LOG");
+        if (!log.isEmpty())
+            args << QStringLiteral("--log") << log;
         args << extra << QStringLiteral("COM3:5:0:1.74");
         process.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
         if (!process.waitForReadyRead(10000))
@@ -91,10 +95,13 @@ bool TransferRun()
     if (!link.OpenDevicePort())
         return false;
     int failures = 0;
+    std::vector<double> ms;
     auto exchange = [&](const LinkFrame& request) {
         link.Request = request;
+        const auto e0 = BenchClock::now();
         if (link.ExchangeFrame() != LinkResult::Ok)
             ++failures;
+        ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - e0).count());
     };
     const auto t0 = BenchClock::now();
     exchange(StatusQueryRequest());
@@ -105,7 +112,8 @@ bool TransferRun()
     exchange(SelectVehicleRequest(1));
     const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     const double limit = 512.0 * 22 * 10 / 57600;
-    std::printf("| 512 | %.3f s | %.3f s | %.3f | %d |\n", seconds, limit, seconds / limit, failures);
+    std::printf("| 512 | %.3f s | %.3f s | %.3f | %.3f | %.3f | %.3f | %d |\n", seconds, limit, seconds / limit,
+                *std::min_element(ms.begin(), ms.end()), Percentile(ms, 0.5), Percentile(ms, 0.99), failures);
     return failures == 0;
 }
 
@@ -121,7 +129,8 @@ int main(int argc, char** argv)
     bool ok = LatencyRun(TrelvoPollIntervalMs, count);
     ok = LatencyRun(TrelviPollIntervalMs, count) && ok;
     std::printf("\n(b) full record transfer with 57600-baud line emulation\n\n");
-    std::printf("| exchanges | took | line-time limit | ratio | failed |\n|---|---|---|---|---|\n");
+    std::printf("| exchanges | took | line-time limit | ratio | min ms | median ms | p99 ms | failed |\n"
+                "|---|---|---|---|---|---|---|---|\n");
     ok = TransferRun() && ok;
     return ok ? 0 : 1;
 }

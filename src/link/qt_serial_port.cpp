@@ -100,7 +100,9 @@ bool QtSerialPort::Write(const std::uint8_t* data, int count)
     const qint64 written = port_->write(reinterpret_cast<const char*>(data), count);
     if (written != count)
         return false;
-    // Push the bytes to the driver now; the reply wait must not depend on an event loop.
+    // Push the bytes to the driver now; the reply wait must not depend on an
+    // event loop. flush() writes without blocking and is enough for 11 bytes.
+    port_->flush();
     while (port_->bytesToWrite() > 0) {
         if (!port_->waitForBytesWritten(200))
             return false;
@@ -112,10 +114,9 @@ void QtSerialPort::DiscardInput()
 {
     if (!IsOpen())
         return;
-    port_->waitForReadyRead(0);
+    // Drops what the driver holds as well as what Qt has buffered.
     port_->clear(QSerialPort::Input);
     port_->readAll();
-    DropIfGone();
 }
 
 bool QtSerialPort::TakeLineError()

@@ -13,6 +13,10 @@ namespace {
 constexpr std::uint8_t StrayBytes[3] = {0x55, 0xAA, 0x33};
 constexpr std::uint8_t ExtraBytes[3] = {0x0F, 0xF0, 0x3C};
 constexpr SimNanos IdleWait = 1000 * NanosPerMilli;
+// A timed wake-up arrives tens of microseconds late, a large part of a byte
+// time at 57600 baud; deadlines closer than this are met by polling without
+// sleeping instead.
+constexpr SimNanos SpinThreshold = 300 * 1000;
 
 bool Has(const std::vector<FaultKind>& kinds, FaultKind kind)
 {
@@ -249,7 +253,9 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
         if (listening)
             fds.push_back({control_.Fd(), POLLIN, 0});
 
-        const SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
+        SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
+        if (options_.baud && wait < SpinThreshold)
+            wait = 0;
         const timespec timeout{static_cast<time_t>(wait / NanosPerSecond), static_cast<long>(wait % NanosPerSecond)};
         const int ready = ppoll(fds.data(), fds.size(), &timeout, waitMask);
         if (ready <= 0)

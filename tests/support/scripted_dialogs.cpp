@@ -48,9 +48,12 @@ std::optional<QString> ScriptedDialogs::GetText(QWidget*, const QString& title, 
     Record({QStringLiteral("text"), title, prompt, preset, {}});
     if (Texts.empty())
         return std::nullopt;
-    auto t = Texts.front();
+    const bool confirmed = Texts.front().has_value();
+    const QString text = confirmed ? *Texts.front() : QString();
     Texts.pop_front();
-    return t;
+    if (!confirmed)
+        return std::nullopt;
+    return text;
 }
 
 QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
