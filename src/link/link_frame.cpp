@@ -20,6 +20,19 @@ bool ChecksumMatches(const LinkFrame& frame)
     return frame[FrameSize - 1] == FrameChecksum(frame);
 }
 
+LinkFrame SealedFrame(std::initializer_list<long> bytes)
+{
+    LinkFrame frame{};
+    std::size_t i = 0;
+    for (long b : bytes) {
+        if (i >= FrameSize - 1)
+            break;
+        frame[i++] = LowByte(b);
+    }
+    SealFrame(frame);
+    return frame;
+}
+
 const char* LinkResultName(LinkResult result)
 {
     switch (result) {

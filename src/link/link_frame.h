@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace tvx {
 
@@ -35,6 +36,9 @@ std::uint8_t FrameChecksum(const LinkFrame& frame);
 void SealFrame(LinkFrame& frame);
 
 bool ChecksumMatches(const LinkFrame& frame);
+
+// A frame from up to ten whole numbers (their low 8 bits), checksum filled in.
+LinkFrame SealedFrame(std::initializer_list<long> bytes);
 
 // Senders compute whole numbers and send their low 8 bits (e.g. 300 -> 44).
 constexpr std::uint8_t LowByte(long value)

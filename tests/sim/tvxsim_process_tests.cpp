@@ -31,16 +31,6 @@ std::string LinkTarget(const std::string& path)
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
-LinkFrame Frame(std::initializer_list<int> bytes)
-{
-    LinkFrame f{};
-    std::size_t i = 0;
-    for (int b : bytes)
-        f[i++] = LowByte(b);
-    SealFrame(f);
-    return f;
-}
-
 // The bytes of a log line after "<usec> COMn req|rep".
 std::string HexOf(const LinkFrame& f, std::size_t size = FrameSize)
 {
@@ -159,7 +149,7 @@ TEST_F(TvxsimTest, SetPointStopAndDirection)
     EXPECT_EQ(reply[4], 1);
 
     // A long acceleration time keeps the output below the set-point for a while.
-    Exchange(fd_, Frame({WriteVehicleData, 4, 1, 120, 0, 60, 50, 50, 240, 240}));
+    Exchange(fd_, SealedFrame({WriteVehicleData, 4, 1, 120, 0, 60, 50, 50, 240, 240}));
     Exchange(fd_, SelectVehicleRequest(4));
     reply = ToFrame(Exchange(fd_, SetSpeedRequest(255)));
     EXPECT_EQ(reply[1], 4);
@@ -168,13 +158,13 @@ TEST_F(TvxsimTest, SetPointStopAndDirection)
 
 TEST_F(TvxsimTest, RecordsRoundTripAndDump)
 {
-    const LinkFrame name = Frame({WriteVehicleName, 17, 11, 12, 0, 13, 14, 15, 0, 0});
+    const LinkFrame name = SealedFrame({WriteVehicleName, 17, 11, 12, 0, 13, 14, 15, 0, 0});
     EXPECT_EQ(ToFrame(Exchange(fd_, name)), name);
-    const LinkFrame data = Frame({WriteVehicleData, 17, 2, 125, 0, 60, 80, 120, 10, 5});
+    const LinkFrame data = SealedFrame({WriteVehicleData, 17, 2, 125, 0, 60, 80, 120, 10, 5});
     EXPECT_EQ(ToFrame(Exchange(fd_, data)), data);
-    EXPECT_EQ(ToFrame(Exchange(fd_, Frame({ReadVehicleName, 17}))), Frame({4, 17, 11, 12, 0, 13, 14, 15, 0, 0}));
-    EXPECT_EQ(ToFrame(Exchange(fd_, Frame({ReadVehicleData, 17}))), Frame({5, 17, 2, 125, 0, 60, 80, 120, 10, 5}));
-    EXPECT_EQ(ToFrame(Exchange(fd_, Frame({ReadVehicleData, 0})))[0], 0);
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleName, 17}))), SealedFrame({4, 17, 11, 12, 0, 13, 14, 15, 0, 0}));
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleData, 17}))), SealedFrame({5, 17, 2, 125, 0, 60, 80, 120, 10, 5}));
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleData, 0})))[0], 0);
 
     // Records set on the control channel, by name through the character tables.
     EXPECT_EQ(sim_.Control("set COM3 record 255 BR 218"), "ok");
@@ -185,7 +175,7 @@ TEST_F(TvxsimTest, RecordsRoundTripAndDump)
     CharTables tables;
     LoadCharTables(TVX_BIN_DIR "/Assets", tables);
     const ThrottleName codes = EncodeVehicleName("BR 218", tables);
-    const LinkFrame named = ToFrame(Exchange(fd_, Frame({ReadVehicleName, 255})));
+    const LinkFrame named = ToFrame(Exchange(fd_, SealedFrame({ReadVehicleName, 255})));
     EXPECT_TRUE(std::equal(codes.begin(), codes.end(), named.begin() + 2));
     EXPECT_NE(named[2], 70) << "B is not the dash";
 
@@ -270,11 +260,11 @@ TEST_F(TvxsimTest, EachFaultKindDamagesOneReply)
 TEST_F(TvxsimTest, CountedFaultsCountTheirCodeAndStandingFaultsLastUntilCleared)
 {
     ASSERT_EQ(sim_.Control("fault COM3:silent@5:2"), "ok");
-    EXPECT_EQ(Exchange(fd_, Frame({ReadVehicleData, 1})).size(), 11u);
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleData, 1})).size(), 11u);
     EXPECT_EQ(Exchange(fd_, StatusQueryRequest()).size(), 11u);
-    EXPECT_EQ(Exchange(fd_, Frame({ReadVehicleName, 1})).size(), 11u);
-    EXPECT_TRUE(Exchange(fd_, Frame({ReadVehicleData, 2}), 400).empty());
-    EXPECT_EQ(Exchange(fd_, Frame({ReadVehicleData, 3})).size(), 11u);
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleName, 1})).size(), 11u);
+    EXPECT_TRUE(Exchange(fd_, SealedFrame({ReadVehicleData, 2}), 400).empty());
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleData, 3})).size(), 11u);
 
     ASSERT_EQ(sim_.Control("fault COM3:reject"), "ok");
     for (int i = 0; i < 3; ++i)
@@ -333,7 +323,7 @@ TEST_F(TvxsimTest, LogHasOneLinePerRequestAndReply)
     LinkFrame damaged = StatusQueryRequest();
     damaged[10] ^= 0x20;
     EXPECT_TRUE(Exchange(fd_, damaged, 300).empty()) << "a damaged request gets no reply";
-    LinkFrame unknown = Frame({9, 1});
+    LinkFrame unknown = SealedFrame({9, 1});
     EXPECT_TRUE(Exchange(fd_, unknown, 300).empty()) << "an unknown command gets no reply";
     ASSERT_EQ(sim_.Control("fault COM3:short@1:1"), "ok");
     Exchange(fd_, StatusQueryRequest(), 300);
