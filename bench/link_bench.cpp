@@ -6,13 +6,16 @@
 // Usage: link_bench [exchanges]   (default 5000)
 #include "control_status.h"
 #include "device_link.h"
+#include "device_scan.h"
 #include "qt_serial_port.h"
+#include "trelvo_state.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -26,14 +29,14 @@ struct Sim {
     QTemporaryDir dir;
     QProcess process;
 
-    bool Start(const QStringList& extra)
+    bool Start(const QStringList& extra, const QStringList& throttles = {QStringLiteral("COM3:5:0:1.74")})
     {
         QStringList args{QStringLiteral("--port-dir"), dir.path()};
         // TVX_BENCH_SIM_LOG=FILE keeps the simulator's timed log for a closer look.
         const QString log = qEnvironmentVariable("TVX_BENCH_SIM_LOG");
         if (!log.isEmpty())
             args << QStringLiteral("--log") << log;
-        args << extra << QStringLiteral("COM3:5:0:1.74");
+        args << extra << throttles;
         process.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
         if (!process.waitForReadyRead(10000))
             return false;
@@ -117,6 +120,23 @@ bool TransferRun()
     return failures == 0;
 }
 
+// A connect-window search over COM1..COM99 with two throttles attached:
+// only existing ports may cost the fixed 50 ms wait.
+bool SearchRun()
+{
+    Sim sim;
+    if (!sim.Start({}, {QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50")}))
+        return false;
+    QtSerialPort port;
+    auto table = std::make_unique<DeviceTableType>();
+    const auto t0 = BenchClock::now();
+    SearchDevices(*table, port, SystemClock(), {});
+    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+    const bool found = (*table)[5].ComPort == 3 && (*table)[3].ComPort == 7;
+    std::printf("| 99 ports, 2 throttles | %.1f ms | %.1f ms | %s |\n", ms, 2.0 * 50, found ? "yes" : "NO");
+    return found;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,5 +152,7 @@ int main(int argc, char** argv)
     std::printf("| exchanges | took | line-time limit | ratio | min ms | median ms | p99 ms | failed |\n"
                 "|---|---|---|---|---|---|---|---|\n");
     ok = TransferRun() && ok;
+    std::printf("\n(c) connect-window search\n\n| search | took | fixed waits | both found |\n|---|---|---|---|\n");
+    ok = SearchRun() && ok;
     return ok ? 0 : 1;
 }
