@@ -14,7 +14,9 @@ export TRELVO_NO_SYSTEM_PORTS=1   # only the simulated throttles, not this machi
 # Throttles: COMn:address:model:firmware (model 0 = 12 V, 4 = 14 V, 6 = AC).
 coproc SIM { exec "$root/build/bin/tvxsim" --port-dir "$demo/ports" --log "$demo/tvxsim.log" \
   COM3:0:0:1.74 COM4:2:4:1.50 COM7:5:6:2.00; }
-trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
+sim_pid=$SIM_PID
+trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 read -r line <&"${SIM[0]}"
 [ "$line" = ready ] || { echo "tvxsim did not start" >&2; exit 1; }
 echo "Simulated throttles on COM3 (Adr. 0), COM4 (Adr. 2), COM7 (Adr. 5) in $demo/ports"
