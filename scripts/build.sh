@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into a build folder: scripts/build.sh [DIR] [cmake args...]
+# TRELVO_TARGETS="a b" builds only those targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
@@ -11,4 +12,6 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in ${TRELVO_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
