@@ -1,0 +1,115 @@
+#include "port_resolver.h"
+#include "qt_serial_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace tvx;
+
+namespace {
+
+// A pseudo-terminal pair owned by the test; COMn links point at its slave.
+class Pty {
+public:
+    Pty()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            slave_ = QString::fromLocal8Bit(ptsname(master_));
+    }
+    ~Pty()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    QString Slave() const { return slave_; }
+
+private:
+    int master_ = -1;
+    QString slave_;
+};
+
+class PortDirTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
+        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+    }
+    void TearDown() override
+    {
+        qunsetenv("TRELVO_PORT_DIR");
+        qunsetenv("TRELVO_NO_SYSTEM_PORTS");
+    }
+    void Link(const QString& name, const QString& target) { QFile::link(target, QDir(dir.path()).filePath(name)); }
+};
+
+} // namespace
+
+TEST(PortNames, OnlyComFollowedByAPositiveNumber)
+{
+    struct Case {
+        const char* name;
+        int number;
+    };
+    const Case cases[] = {{"COM1", 1}, {"COM12", 12}, {"COM99", 99}, {"COM0", 0}, {"COM", 0},
+                          {"COM04", 0}, {"com3", 0}, {"COM3 ", 0}, {"/dev/ttyS0", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortNumberFromName(QString::fromLatin1(c.name)), c.number) << c.name;
+}
+
+TEST_F(PortDirTest, FolderEntriesResolveToTheirDevice)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.Slave().isEmpty());
+    Link(QStringLiteral("COM4"), pty.Slave());
+    Link(QStringLiteral("COM5"), QStringLiteral("/nonexistent/device"));
+    EXPECT_EQ(ResolvePortPath(QStringLiteral("COM4")), QFileInfo(pty.Slave()).canonicalFilePath());
+    EXPECT_TRUE(ResolvePortPath(QStringLiteral("COM5")).isEmpty()) << "a dangling link is a missing port";
+    EXPECT_TRUE(ResolvePortPath(QStringLiteral("COM6")).isEmpty());
+    EXPECT_TRUE(ResolvePortPath(QStringLiteral("COM0")).isEmpty());
+
+    QtSerialPort port;
+    EXPECT_TRUE(port.Open("COM4"));
+    EXPECT_TRUE(port.IsOpen());
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Open("COM5"));
+    EXPECT_FALSE(port.Open("COM0"));
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
+{
+    Pty pty;
+    Link(QStringLiteral("COM2"), pty.Slave());
+    // Two names for the same device still share one lock.
+    Link(QStringLiteral("COM3"), pty.Slave());
+
+    QProcess holder;
+    holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), {QStringLiteral("COM2")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+    QtSerialPort port;
+    EXPECT_FALSE(port.Open("COM2"));
+    EXPECT_FALSE(port.Open("COM3"));
+
+    // Once the holder is gone (killed, leaving its lock behind) the port opens again.
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(port.Open("COM2"));
+
+    QtSerialPort second;
+    EXPECT_FALSE(second.Open("COM3")) << "a second opener in the same process fails too";
+}
