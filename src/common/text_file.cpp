@@ -20,7 +20,13 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream, not its buffer: a folder opens as a stream
+    // here, and a failing read (a folder, a disk error) must be a failed
+    // read, not an exception out of the buffer that would end the program.
+    std::string data;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        data.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         return false;
     bytes = std::move(data);

@@ -66,3 +66,15 @@ TEST(CharTables, MissingOrShortFilesLeaveZeros)
     EXPECT_EQ(DecodeVehicleName(EncodeVehicleName("AB", t), t), "        ")
         << "without win_tab every character is sent as code 0, the blank";
 }
+
+TEST(CharTables, AFolderInThePlaceOfATableLeavesZeros)
+{
+    TestDir dir;
+    std::filesystem::create_directory(dir / "win_tab.dat");
+    std::ofstream(dir / "scroll_tab.dat", std::ios::binary) << "32\r\n";
+    CharTables t;
+    LoadCharTables(dir.Path(), t);
+    EXPECT_EQ(t.scroll_tab[0], 32);
+    for (int v : t.win_tab)
+        EXPECT_EQ(v, 0);
+}

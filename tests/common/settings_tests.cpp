@@ -133,3 +133,19 @@ TEST(Settings, UncreatableFileLeavesAnEmptyTable)
     EXPECT_FALSE(ReadSettingsForThrottle(dir / SettingsFileName, trelvi));
     EXPECT_EQ(trelvi[1].Name, "kept");
 }
+
+TEST(Settings, AFolderInThePlaceOfTheFileIsNeitherReadNorReplaced)
+{
+    TestDir dir;
+    std::filesystem::create_directory(dir / SettingsFileName);
+    StoredDeviceTable table;
+    table[2].Name = "stale";
+    EXPECT_EQ(ReadSettings(dir / SettingsFileName, table), SettingsOutcome::CreateFailed);
+    EXPECT_EQ(table[2].Name, "");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / SettingsFileName));
+
+    StoredDeviceTable trelvi;
+    trelvi[1].Name = "kept";
+    EXPECT_FALSE(ReadSettingsForThrottle(dir / SettingsFileName, trelvi));
+    EXPECT_EQ(trelvi[1].Name, "kept");
+}
