@@ -97,7 +97,16 @@ bool FlushToDisk(std::FILE* file)
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     std::error_code ec;
-    std::filesystem::path temp = path;
+    // Through a symbolic link, replace the file it names: renaming over the
+    // link itself would turn it into a plain file and leave the linked file
+    // with the old contents.
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+        if (!ec)
+            target = std::move(resolved);
+    }
+    std::filesystem::path temp = target;
     std::random_device rd;
     temp += ".tmp" + std::to_string(rd() % 1000000u);
 #ifdef _WIN32
@@ -111,7 +120,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     ok = FlushToDisk(file) && ok;
     ok = (std::fclose(file) == 0) && ok;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
+        std::filesystem::rename(temp, target, ec);
         ok = !ec;
     }
     if (!ok)

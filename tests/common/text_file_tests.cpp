@@ -1,3 +1,4 @@
+#include "test_dir.h"
 #include "text_file.h"
 
 #include <gtest/gtest.h>
@@ -25,4 +26,20 @@ TEST(TextFile, IntegerLines)
                           {"abc", 0}, {"- 3", 0}, {"99999999999999", 2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseIntegerLine(c.line), c.value) << '"' << c.line << '"';
+}
+
+TEST(TextFile, WritingThroughALinkReplacesTheLinkedFile)
+{
+    TestDir dir;
+    std::filesystem::create_directory(dir / "elsewhere");
+    ASSERT_TRUE(WriteFileAtomically(dir / "elsewhere" / "Loks.tfz", "old\r\n"));
+    std::filesystem::create_symlink(dir / "elsewhere" / "Loks.tfz", dir / "Loks.tfz");
+
+    ASSERT_TRUE(WriteFileAtomically(dir / "Loks.tfz", "new\r\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Loks.tfz"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(dir / "elsewhere" / "Loks.tfz", bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "elsewhere"), {}), 1)
+        << "no temporary left beside the linked file";
 }
