@@ -137,6 +137,23 @@ TEST_F(ExchangeTest, LineErrorReopensThePortAndTheNextExchangeWorks)
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
 }
 
+TEST_F(ExchangeTest, FailedWriteIsALineErrorWithoutWaitingForAReply)
+{
+    port.Replies.push_back({Sealed(GoodReply)});
+    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    const LinkFrame before = link.Reply;
+    port.FailWrites = true;
+    const std::int64_t start = clock.now;
+    const std::size_t opens = port.OpenCalls.size();
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_LT(clock.now - start, ReplyTimeoutMs);
+    EXPECT_EQ(link.Reply, before);
+    EXPECT_EQ(port.OpenCalls.size(), opens + 1) << "the port is reopened";
+    port.FailWrites = false;
+    port.Replies.push_back({Sealed(GoodReply)});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+}
+
 TEST_F(ExchangeTest, ClosedPortReportsPortErrorAndReopensWithoutSending)
 {
     link.Close();

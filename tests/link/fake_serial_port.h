@@ -35,6 +35,7 @@ public:
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::string> OpenCalls;
     int CloseCount = 0;
+    bool FailWrites = false; // the driver refuses the request (device gone)
 
     // Bytes already waiting in the input queue (e.g. stray bytes).
     void Inject(const std::vector<std::uint8_t>& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
@@ -72,6 +73,8 @@ public:
     }
     bool Write(const std::uint8_t* data, int count) override
     {
+        if (FailWrites)
+            return false;
         Written.emplace_back(data, data + count);
         if (!Replies.empty()) {
             pending_ = Replies.front();
