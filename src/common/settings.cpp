@@ -11,13 +11,29 @@ std::string DefaultDeviceName(int index)
     return "TVX Adr." + std::to_string(index);
 }
 
+namespace {
+
+// A line break inside a name would shift every later block of the file, so
+// the following devices would read another device's port.
+std::string OneLine(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FormatSettings(const StoredDeviceTable& table)
 {
     std::vector<std::string> lines;
     lines.reserve(DeviceCount * 3);
     for (const auto& d : table) {
-        lines.push_back(d.Name);
-        lines.push_back(d.Type);
+        lines.push_back(OneLine(d.Name));
+        lines.push_back(OneLine(d.Type));
         lines.push_back(std::to_string(d.ComPort < 0 ? 0 : d.ComPort));
     }
     return JoinCrLf(lines);

@@ -67,6 +67,22 @@ TEST(Settings, RoundTripKeepsUmlautsAsSingleBytesAndEmptyNames)
     }
 }
 
+TEST(Settings, ALineBreakInANameDoesNotShiftTheFile)
+{
+    TestDir dir;
+    StoredDeviceTable table;
+    table[0] = {"Br\xFC" "cke\r\nS\xFC" "d", "TVX5100 12V", 3};
+    table[1] = {"Halle\n", "", 7};
+    ASSERT_TRUE(WriteSettings(dir / SettingsFileName, table));
+    EXPECT_EQ(SplitLines(Slurp(dir / SettingsFileName)).size(), 51u);
+    StoredDeviceTable back;
+    ASSERT_TRUE(ReadSettingsForThrottle(dir / SettingsFileName, back));
+    EXPECT_EQ(back[0].Name, "Br\xFC" "cke  S\xFC" "d");
+    EXPECT_EQ(back[0].ComPort, 3);
+    EXPECT_EQ(back[1].Name, "Halle ");
+    EXPECT_EQ(back[1].ComPort, 7);
+}
+
 TEST(Settings, ShortAndDamagedFilesReadWithoutComplaint)
 {
     TestDir dir;
