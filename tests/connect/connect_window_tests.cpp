@@ -280,6 +280,18 @@ TEST_F(ConnectWindowTest, RenameTakesConfirmedAnswersAndCancelKeepsTheName)
     EXPECT_EQ(lines[15], QByteArray("TVX Adr.5"));
 }
 
+TEST_F(ConnectWindowTest, LineBreaksPastedIntoANameNeverShiftTheFile)
+{
+    state_->DeviceTable[1].ComPort = 4;
+    Open();
+    dialogs_.Texts.push_back(QStringLiteral("Lok\r\nzwei\nund\rdrei"));
+    Click("NameButton");
+    EXPECT_EQ(state_->DeviceTable[0].Name, "Lok zwei und drei");
+    const QList<QByteArray> lines = IniLines();
+    ASSERT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines.mid(0, 6), QList<QByteArray>({"Lok zwei und drei", "", "0", "TVX Adr.1", "", "4"}));
+}
+
 TEST_F(ConnectWindowTest, ClickSelectsTheRowAndAClickThatDeselectsKeepsIt)
 {
     Open();

@@ -43,6 +43,16 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// "Trelvo.ini" holds one value per line: a line break pasted into a name
+// would push every later device's name, type and port one line down.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 } // namespace
 
 ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
@@ -225,7 +235,7 @@ void ConnectWindow::EditDeviceName()
     // Cancelling keeps the name; only a confirmed answer replaces it, even
     // an empty one.
     if (answer)
-        entry.Name = ToWin1252(*answer);
+        entry.Name = ToWin1252(OneLine(*answer));
     RefreshDeviceList();
     SaveSettings();
 }
