@@ -18,27 +18,28 @@ TEST_F(ManagementTest, ControlsSitWhereTheyBelongWithTheirTooltips)
     struct Expected {
         const char* Tip;
         QRect Geometry;
+        const char* Picture; // null: no picture button
     };
     const Expected controls[] = {
-        { "Datei neu", { 10, 10, 25, 25 } },
-        { "Datei öffnen", { 35, 10, 25, 25 } },
-        { "Datei speichern", { 60, 10, 25, 25 } },
-        { "Datei speichern unter...", { 85, 10, 25, 25 } },
-        { "Datei exportieren", { 135, 10, 25, 25 } },
-        { "Alle 255 Datensätze drucken", { 185, 10, 25, 25 } },
-        { "Nur belegte Datensätze drucken", { 210, 10, 25, 25 } },
-        { "TVX auswählen", { 260, 10, 100, 25 } },
-        { "Daten von TVX laden", { 360, 10, 25, 25 } },
-        { "Daten an TVX übertragen", { 385, 10, 25, 25 } },
-        { "Hilfe", { 640, 10, 25, 25 } },
-        { "Datensatz nach unten schieben", { 10, 260, 25, 25 } },
-        { "Datensatz nach oben schieben", { 35, 260, 25, 25 } },
-        { "Daten kopieren", { 85, 260, 25, 25 } },
-        { "Daten einfügen", { 110, 260, 25, 25 } },
-        { "Datensatz ausschneiden", { 160, 260, 25, 25 } },
-        { "Datensatz einfügen", { 185, 260, 25, 25 } },
-        { "Tfz-Daten bearbeiten", { 235, 260, 25, 25 } },
-        { "Tfz-Bibliothek öffnen", { 640, 260, 25, 25 } },
+        { "Datei neu", { 10, 10, 25, 25 }, "Datei_neu.bmp" },
+        { "Datei öffnen", { 35, 10, 25, 25 }, "Datei_öffnen.bmp" },
+        { "Datei speichern", { 60, 10, 25, 25 }, "Datei_speichern.bmp" },
+        { "Datei speichern unter...", { 85, 10, 25, 25 }, "Datei_speichern_unter.bmp" },
+        { "Datei exportieren", { 135, 10, 25, 25 }, "Exportieren.bmp" },
+        { "Alle 255 Datensätze drucken", { 185, 10, 25, 25 }, "Datei_drucken_alle.bmp" },
+        { "Nur belegte Datensätze drucken", { 210, 10, 25, 25 }, "Datei_drucken.bmp" },
+        { "TVX auswählen", { 260, 10, 100, 25 }, nullptr },
+        { "Daten von TVX laden", { 360, 10, 25, 25 }, "download.bmp" },
+        { "Daten an TVX übertragen", { 385, 10, 25, 25 }, "upload.bmp" },
+        { "Hilfe", { 640, 10, 25, 25 }, "Hilfe.bmp" },
+        { "Datensatz nach unten schieben", { 10, 260, 25, 25 }, "arrow_D.bmp" },
+        { "Datensatz nach oben schieben", { 35, 260, 25, 25 }, "arrow_U.bmp" },
+        { "Daten kopieren", { 85, 260, 25, 25 }, "kopieren.bmp" },
+        { "Daten einfügen", { 110, 260, 25, 25 }, "einfügen.bmp" },
+        { "Datensatz ausschneiden", { 160, 260, 25, 25 }, "DSausschneiden.bmp" },
+        { "Datensatz einfügen", { 185, 260, 25, 25 }, "DSeinfügen.bmp" },
+        { "Tfz-Daten bearbeiten", { 235, 260, 25, 25 }, "bearbeiten.bmp" },
+        { "Tfz-Bibliothek öffnen", { 640, 260, 25, 25 }, "Bibliothek.bmp" },
     };
     for (const Expected& c : controls) {
         QWidget* w = ByTip(window.data(), QString::fromUtf8(c.Tip));
@@ -46,6 +47,11 @@ TEST_F(ManagementTest, ControlsSitWhereTheyBelongWithTheirTooltips)
         EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
         EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
         EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
+        if (c.Picture) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            ASSERT_NE(button, nullptr) << c.Tip;
+            EXPECT_TRUE(ShowsPicture(button, c.Picture)) << c.Tip;
+        }
     }
 
     QTreeWidget* list = window->List();
@@ -303,6 +309,23 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
     WhileEditorOpen([&](VehicleEditor& e) { label = e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text(); },
         [&] { Press("Tfz-Daten bearbeiten"); });
     EXPECT_EQ(label, QStringLiteral("Tfz Nr. 0"));
+}
+
+TEST_F(ManagementTest, AnOpenLibraryWindowIsDisabledWithItAndClosedWithIt)
+{
+    OpenWindow();
+    QWidget library;
+    library.show();
+    window->SetLibraryWindow(&library);
+    state->LibraryWindowOpen = true;
+    bool libraryDisabled = false;
+    WhileEditorOpen(
+        [&](VehicleEditor&) { libraryDisabled = !library.isEnabled(); }, [&] { Press("Tfz-Daten bearbeiten"); });
+    EXPECT_TRUE(libraryDisabled);
+    EXPECT_TRUE(library.isEnabled());
+
+    window->close();
+    EXPECT_FALSE(library.isVisible());
 }
 
 TEST_F(ManagementTest, ClosingStoresThePositionAndAsksOnlyWhenChanged)

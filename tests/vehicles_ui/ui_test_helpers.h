@@ -1,9 +1,12 @@
 // Small helpers for driving the vehicle windows in widget tests.
 #pragma once
 
+#include "assets.h"
 #include "vehicle_editor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +27,17 @@ template <typename T = QWidget> T* ByTip(QWidget* root, const QString& tip)
         found = w;
     }
     return found;
+}
+
+// Whether button shows the picture file of the asset set (a misspelt file
+// name would leave it blank without any message).
+inline bool ShowsPicture(QAbstractButton* button, const char* file)
+{
+    const QPixmap expected = Picture(QString::fromUtf8(file));
+    if (expected.isNull() || button->icon().isNull())
+        return false;
+    const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    return image(button->icon().pixmap(expected.size())) == image(expected);
 }
 
 inline VehicleEditor* OpenEditorWindow()

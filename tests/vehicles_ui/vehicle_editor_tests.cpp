@@ -119,9 +119,10 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
         struct Expected {
             const char* Tip;
             QRect Geometry;
+            const char* Picture = nullptr;
         };
         const Expected controls[] = {
-            { "Hilfe", { 160, 10, 25, 25 } },
+            { "Hilfe", { 160, 10, 25, 25 }, "Hilfe.bmp" },
             { "Name des Fahrzeugs", { 50, 40, 100, 20 } },
             { "Art der Ausgangsspannung", { 50, 60, 100, 20 } },
             { "Maximal-Spannung in Volt", { 50, 80, 82, 20 } },
@@ -132,9 +133,9 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
             { "Beschleunigungszeit in Sekunden", { 50, 180, 82, 20 } },
             { "Bremszeit in Sekunden", { 50, 200, 82, 20 } },
             { "Text zur freien Verfügung", { 10, 230, 175, 20 } },
-            { "Daten auf Standardwerte setzen", { 90, 265, 25, 25 } },
-            { "Abbrechen", { 125, 265, 25, 25 } },
-            { "Daten übernehmen", { 160, 265, 25, 25 } },
+            { "Daten auf Standardwerte setzen", { 90, 265, 25, 25 }, "loeschen.bmp" },
+            { "Abbrechen", { 125, 265, 25, 25 }, "abbrechen.bmp" },
+            { "Daten übernehmen", { 160, 265, 25, 25 }, "uebernehmen.bmp" },
         };
         for (const Expected& c : controls) {
             QWidget* w = ByTip(&e, QString::fromUtf8(c.Tip));
@@ -142,6 +143,11 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
             EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
             EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
             EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
+            if (c.Picture) {
+                auto* button = qobject_cast<QAbstractButton*>(w);
+                ASSERT_NE(button, nullptr) << c.Tip;
+                EXPECT_TRUE(test::ShowsPicture(button, c.Picture)) << c.Tip;
+            }
         }
 
         // Labels: text -> geometry; field names down the left, units on the right.
@@ -293,6 +299,37 @@ TEST_F(EditorTest, CloseBoxKeepsTheRecord)
     EXPECT_EQ(Record(), before);
     EXPECT_EQ(marks, 0);
     EXPECT_EQ(afterClosing, 1);
+}
+
+// The editor is the only window that takes input: another window of the
+// program that becomes active (the help window) hands the activation back.
+TEST_F(EditorTest, TakesTheActivationBackFromAnotherWindow)
+{
+    // Counts the activations of the other window.
+    struct ActivationCounter : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::WindowActivate ? 1 : 0;
+            return false;
+        }
+    } counter;
+    Record() = Sample(1);
+    QWidget other;
+    other.resize(200, 100);
+    other.installEventFilter(&counter);
+    other.show();
+    bool editorActiveAgain = false;
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        counter.Count = 0;
+        other.activateWindow();
+        editorActiveAgain
+            = QTest::qWaitFor([&] { return counter.Count > 0 && QApplication::activeWindow() == &e; }, 2000);
+        Click(e, "Abbrechen");
+    }));
+    EXPECT_EQ(counter.Count, 1) << "the other window was active in between";
+    EXPECT_TRUE(editorActiveAgain);
 }
 
 TEST_F(EditorTest, FreeTextNotEditableStaysAsItWas)
