@@ -1,6 +1,8 @@
 #include "connect_window.h"
 
+#include "assets.h"
 #include "encoding.h"
+#include "picture_button.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
 #include "sim_process.h"
@@ -103,19 +105,25 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
         const char* Name;
         QRect Rect;
         const char* ToolTip;
+        const char* Picture; // file in the Assets folder, or empty
     };
     const Control controls[] = {
-        {"SearchButton", {10, 10, 25, 25}, "Nach angeschlossenen TVX suchen"},
-        {"CheckButton", {40, 10, 25, 25}, "TVX und Schnittstellen kontrollieren"},
-        {"NameButton", {90, 10, 25, 25}, "Name für TVX eintragen"},
-        {"HelpButton", {329, 10, 25, 25}, "Hilfe"},
-        {"DeviceList", {10, 45, 344, 280}, ""},
+        {"SearchButton", {10, 10, 25, 25}, "Nach angeschlossenen TVX suchen", "suchen.bmp"},
+        {"CheckButton", {40, 10, 25, 25}, "TVX und Schnittstellen kontrollieren", "TVXkontrollieren.bmp"},
+        {"NameButton", {90, 10, 25, 25}, "Name für TVX eintragen", "bearbeiten.bmp"},
+        {"HelpButton", {329, 10, 25, 25}, "Hilfe", "Hilfe.bmp"},
+        {"DeviceList", {10, 45, 344, 280}, "", ""},
     };
     for (const Control& c : controls) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
         ASSERT_TRUE(w) << c.Name;
         EXPECT_EQ(w->geometry(), c.Rect) << c.Name;
         EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.ToolTip)) << c.Name;
+        if (const auto* button = qobject_cast<const PictureButton*>(w)) {
+            const QImage file(QDir(AssetDir()).filePath(QString::fromUtf8(c.Picture)));
+            ASSERT_FALSE(file.isNull()) << c.Picture;
+            EXPECT_EQ(button->Picture().toImage().convertToFormat(file.format()), file) << c.Name;
+        }
     }
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Fahrregler verbinden"));
     EXPECT_EQ(window_->size(), QSize(364, 355));

@@ -1,6 +1,8 @@
 #include "start_window.h"
 
+#include "assets.h"
 #include "connect_window.h"
+#include "picture_button.h"
 #include "throttle_control.h"
 #include "throttle_test_fixture.h"
 
@@ -29,7 +31,18 @@ struct ControlCase {
     const char* Name;
     QRect Rect;
     const char* ToolTip; // UTF-8
+    const char* Picture; // file in the Assets folder, or empty
 };
+
+// What a control shows: a picture button's picture or a label's pixmap.
+QImage ShownPicture(const QWidget* w)
+{
+    if (const auto* button = qobject_cast<const PictureButton*>(w))
+        return button->Picture().toImage();
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->pixmap().toImage();
+    return {};
+}
 
 class StartWindowTest : public ThrottleTest {
 protected:
@@ -60,23 +73,28 @@ protected:
 TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
 {
     const ControlCase cases[] = {
-        {"ConnectButton", {10, 10, 85, 25}, "Fahrregler verbinden"},
-        {"ManageButton", {105, 10, 85, 25}, "Fahrzeug-Einstellungen verwalten"},
-        {"DriveButton", {200, 10, 85, 25}, "Fahrzeuge fahren und einstellen"},
-        {"Separator", {0, 45, 294, 5}, ""},
-        {"HelpButton", {259, 60, 25, 25}, "Hilfe"},
-        {"InternetButton", {259, 90, 25, 25}, "Internet"},
-        {"CloseAllButton", {259, 156, 25, 25}, "Alle Bildschirm-Fahrregler schließen"},
-        {"TitleText", {10, 53, 224, 35}, ""},
-        {"Logo", {54, 90, 135, 25}, ""},
-        {"SupplierText", {10, 120, 224, 35}, ""},
-        {"DevicePicture", {32, 156, 180, 90}, ""},
+        {"ConnectButton", {10, 10, 85, 25}, "Fahrregler verbinden", "MenuEinstellen.bmp"},
+        {"ManageButton", {105, 10, 85, 25}, "Fahrzeug-Einstellungen verwalten", "MenuVerwalten.bmp"},
+        {"DriveButton", {200, 10, 85, 25}, "Fahrzeuge fahren und einstellen", "MenuFahren.bmp"},
+        {"Separator", {0, 45, 294, 5}, "", "line294x2.bmp"},
+        {"HelpButton", {259, 60, 25, 25}, "Hilfe", "Hilfe.bmp"},
+        {"InternetButton", {259, 90, 25, 25}, "Internet", "Internet.bmp"},
+        {"CloseAllButton", {259, 156, 25, 25}, "Alle Bildschirm-Fahrregler schließen", "WinSchliessen.bmp"},
+        {"TitleText", {10, 53, 224, 35}, "", ""},
+        {"Logo", {54, 90, 135, 25}, "", "logo.bmp"},
+        {"SupplierText", {10, 120, 224, 35}, "", ""},
+        {"DevicePicture", {32, 156, 180, 90}, "", "TVX_Bild.bmp"},
     };
     for (const ControlCase& c : cases) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
         ASSERT_TRUE(w) << c.Name;
         EXPECT_EQ(w->geometry(), c.Rect) << c.Name;
         EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.ToolTip)) << c.Name;
+        if (*c.Picture) {
+            const QImage file(QDir(AssetDir()).filePath(QString::fromUtf8(c.Picture)));
+            ASSERT_FALSE(file.isNull()) << c.Picture;
+            EXPECT_EQ(ShownPicture(w).convertToFormat(file.format()), file) << c.Name;
+        }
     }
 
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Trelvo 1.11"));

@@ -53,10 +53,15 @@ TEST_F(DriveButtonTest, WithoutDevicesFirstSaysNoneConnectedThenNoFurtherWindow)
     EXPECT_EQ(dialogs_.MessageTexts(),
               QStringList({NoFurtherDeviceText(), NoFurtherThrottleWindowText(), NoFurtherThrottleWindowText()}));
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
-    EXPECT_TRUE(NoFurtherDeviceText().startsWith(
-        QStringLiteral("Es ist kein weiterer Fahregler mit Trelvo verbunden!\nBitte zu")));
-    EXPECT_TRUE(NoFurtherThrottleWindowText().endsWith(
-        QString::fromUtf8("Start-Fenster\n'Alle Bildschirm-Fahrregler schließen'.")));
+    EXPECT_EQ(dialogs_.Shown[1].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(NoFurtherDeviceText(),
+              QStringLiteral("Es ist kein weiterer Fahregler mit Trelvo verbunden!\n"
+                             "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
+                             "Fahreglern suchen lassen!"));
+    EXPECT_EQ(NoFurtherThrottleWindowText(),
+              QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
+                                "Bitte klicken Sie im Start-Fenster\n"
+                                "'Alle Bildschirm-Fahrregler schließen'."));
 
     CloseAllThrottles(*state_);
     dialogs_.Clear();
