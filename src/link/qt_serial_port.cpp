@@ -9,8 +9,6 @@ namespace tvx {
 
 namespace {
 
-constexpr qint64 DriverQueueBytes = 20;
-
 bool IsLineError(QSerialPort::SerialPortError error)
 {
     switch (error) {
@@ -47,9 +45,20 @@ bool QtSerialPort::Open(const std::string& name)
         port->close();
         return false;
     }
+    // The driver queue size (20 bytes) is a Windows port setting; POSIX
+    // drivers size their own, and the link never reads more than is waiting.
     port->setReadBufferSize(0);
-    Q_UNUSED(DriverQueueBytes) // the driver queue size is a Windows setting; POSIX drivers size their own
     port->clearError();
+    // error() keeps only the latest error, and a zero-timeout wait records a
+    // timeout over it; so every line error is noted as it happens.
+    lineError_ = false;
+    gone_ = false;
+    QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(), [this](QSerialPort::SerialPortError e) {
+        if (IsLineError(e))
+            lineError_ = true;
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+            gone_ = true;
+    });
     port_ = std::move(port);
     return true;
 }
@@ -70,9 +79,9 @@ void QtSerialPort::Close()
 void QtSerialPort::DropIfGone()
 {
     // A vanished device (unplugged adapter, closed pseudo-terminal) reports a
-    // resource error; the handle is useless from then on, so release it and
-    // let the next exchange reopen the port.
-    if (port_ && port_->error() == QSerialPort::ResourceError)
+    // resource or read error; the handle is useless from then on, so release
+    // it and let the next exchange reopen the port.
+    if (port_ && gone_)
         Close();
 }
 
@@ -123,7 +132,8 @@ bool QtSerialPort::TakeLineError()
 {
     if (!IsOpen())
         return true;
-    const bool bad = IsLineError(port_->error());
+    const bool bad = lineError_ || IsLineError(port_->error());
+    lineError_ = false;
     port_->clearError();
     return bad;
 }

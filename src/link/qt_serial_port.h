@@ -28,6 +28,8 @@ private:
     void DropIfGone();
 
     std::unique_ptr<QSerialPort> port_;
+    bool lineError_ = false; // a line error since the last TakeLineError
+    bool gone_ = false;      // the device has vanished
 };
 
 } // namespace tvx
