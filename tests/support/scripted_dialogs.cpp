@@ -29,7 +29,7 @@ Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& 
         return Answer::No;
     const Answer a = Answers.front();
     Answers.pop_front();
-    return a == Answer::Yes ? Answer::Yes : Answer::No;
+    return a == Answer::Yes || a == Answer::Cancel ? a : Answer::No;
 }
 
 Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& title, const QString& text)

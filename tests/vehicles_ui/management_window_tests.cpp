@@ -354,6 +354,14 @@ TEST_F(ManagementTest, ClosingStoresThePositionAndAsksOnlyWhenChanged)
     EXPECT_EQ(closedSignals, 1);
     EXPECT_EQ(Rec(1).Name, "Lok1");
 
+    // Esc or the question's close box decides nothing: the window stays.
+    dialogs.Clear();
+    dialogs.Answers = { Answer::Cancel };
+    window->close();
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(closedSignals, 1);
+
     // No closes without saving.
     dialogs.Clear();
     dialogs.Answers = { Answer::No };

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace tvx {
 
@@ -39,8 +40,21 @@ void QtDialogs::Message(QWidget* parent, const QString& title, const QString& te
 
 Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text)
 {
-    const auto b = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    // Qt would take Esc and the close box for "No", and "No" may discard the
+    // user's work; here they answer Cancel, which leaves everything as it is.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QAbstractButton* yes = box.addButton(QMessageBox::Yes);
+    QAbstractButton* no = box.addButton(QMessageBox::No);
+    QAbstractButton* escape = box.addButton(QMessageBox::Cancel);
+    escape->hide();
+    box.setEscapeButton(escape);
+    box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return Answer::Cancel;
 }
 
 Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& title, const QString& text)

@@ -20,7 +20,7 @@ public:
 
     // Modal message with one OK button.
     virtual void Message(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Yes or No.
+    // Yes or No; Esc and the close box answer Cancel (neither).
     virtual Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes, No or Cancel (Esc and the close box answer Cancel).
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "start_data.h"
 #include "start_window.h"
+#include "translations.h"
 #include "trelvo_state.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvo"));
+    tvx::InstallGermanQtTranslation(app);
     // The start window only hides while a sub-window runs; the program ends
     // when the start window is closed, not when the last window disappears.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -379,14 +379,15 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (changed_
-        && dialogs_.AskYesNo(this, Warning,
-               QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"))
-            == Answer::Yes
-        && !SaveAs()) {
-        // Nothing was saved: keep the window and its table.
-        event->ignore();
-        return;
+    if (changed_) {
+        const Answer answer = dialogs_.AskYesNo(
+            this, Warning, QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
+        // Esc or the close box decided nothing, and a Yes that saved nothing
+        // must not discard the table either: the window stays.
+        if (answer == Answer::Cancel || (answer == Answer::Yes && !SaveAs())) {
+            event->ignore();
+            return;
+        }
     }
     state_.StartWindowPos = { pos().x(), pos().y() };
     if (library_)
