@@ -11,22 +11,6 @@ std::string DefaultDeviceName(int index)
     return "TVX Adr." + std::to_string(index);
 }
 
-namespace {
-
-// A line break inside a name would shift every later block of the file, so
-// the following devices would read another device's port.
-std::string OneLine(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return out;
-}
-
-} // namespace
-
 std::string FormatSettings(const StoredDeviceTable& table)
 {
     std::vector<std::string> lines;

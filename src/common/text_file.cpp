@@ -128,6 +128,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     return ok;
 }
 
+std::string OneLine(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return out;
+}
+
 int ParseIntegerLine(const std::string& line)
 {
     std::size_t i = 0;

@@ -26,6 +26,10 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // False on any failure; the old file then stays as it was.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
+// The text with every CR and LF replaced by a blank: a line break inside a
+// value would shift every later line of a file with a fixed line layout.
+std::string OneLine(const std::string& text);
+
 // Integer of a line: leading blanks and tabs skipped, optional sign, then
 // the decimal digits up to the first other character; 0 without digits.
 int ParseIntegerLine(const std::string& line);

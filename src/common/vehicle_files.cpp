@@ -23,18 +23,6 @@ const VehicleRecord& FileRecord(const RecordTable& table, int number)
     return table[static_cast<std::size_t>(number)];
 }
 
-// A line break inside a name or text would shift every later line of the
-// file and garble all records behind it on reading; write a blank instead.
-std::string OneLine(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return out;
-}
-
 // The export's fields are TAB-separated; a TAB inside a text would move the
 // following columns of that row.
 std::string OneField(const std::string& text)

@@ -15,12 +15,7 @@ TEST_F(ManagementTest, ControlsSitWhereTheyBelongWithTheirTooltips)
 {
     OpenWindow();
     EXPECT_EQ(window->size(), QSize(675, 320));
-    struct Expected {
-        const char* Tip;
-        QRect Geometry;
-        const char* Picture; // null: no picture button
-    };
-    const Expected controls[] = {
+    const ExpectedControl controls[] = {
         { "Datei neu", { 10, 10, 25, 25 }, "Datei_neu.bmp" },
         { "Datei öffnen", { 35, 10, 25, 25 }, "Datei_öffnen.bmp" },
         { "Datei speichern", { 60, 10, 25, 25 }, "Datei_speichern.bmp" },
@@ -41,18 +36,7 @@ TEST_F(ManagementTest, ControlsSitWhereTheyBelongWithTheirTooltips)
         { "Tfz-Daten bearbeiten", { 235, 260, 25, 25 }, "bearbeiten.bmp" },
         { "Tfz-Bibliothek öffnen", { 640, 260, 25, 25 }, "Bibliothek.bmp" },
     };
-    for (const Expected& c : controls) {
-        QWidget* w = ByTip(window.data(), QString::fromUtf8(c.Tip));
-        ASSERT_NE(w, nullptr) << c.Tip;
-        EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
-        EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
-        EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
-        if (c.Picture) {
-            auto* button = qobject_cast<QAbstractButton*>(w);
-            ASSERT_NE(button, nullptr) << c.Tip;
-            EXPECT_TRUE(ShowsPicture(button, c.Picture)) << c.Tip;
-        }
-    }
+    ExpectControls(window.data(), controls);
 
     QTreeWidget* list = window->List();
     EXPECT_EQ(list->geometry(), QRect(10, 45, 656, 205));

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace tvx::test {
@@ -38,6 +40,30 @@ inline bool ShowsPicture(QAbstractButton* button, const char* file)
         return false;
     const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
     return image(button->icon().pixmap(expected.size())) == image(expected);
+}
+
+// One control of a window's control table: found by its tooltip.
+struct ExpectedControl {
+    const char* Tip;
+    QRect Geometry;
+    const char* Picture = nullptr; // null: not a picture button
+};
+
+// Each control sits at its geometry in Arial 8 and shows its picture.
+template <std::size_t N> void ExpectControls(QWidget* root, const ExpectedControl (&controls)[N])
+{
+    for (const ExpectedControl& c : controls) {
+        QWidget* w = ByTip(root, QString::fromUtf8(c.Tip));
+        ASSERT_NE(w, nullptr) << c.Tip;
+        EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
+        EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
+        EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
+        if (c.Picture) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            ASSERT_NE(button, nullptr) << c.Tip;
+            EXPECT_TRUE(ShowsPicture(button, c.Picture)) << c.Tip;
+        }
+    }
 }
 
 inline VehicleEditor* OpenEditorWindow()

@@ -116,12 +116,7 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
         EXPECT_EQ(e.minimumSize(), e.maximumSize()) << "not resizable";
         EXPECT_EQ(e.pos(), QPoint(170, 150));
 
-        struct Expected {
-            const char* Tip;
-            QRect Geometry;
-            const char* Picture = nullptr;
-        };
-        const Expected controls[] = {
+        const test::ExpectedControl controls[] = {
             { "Hilfe", { 160, 10, 25, 25 }, "Hilfe.bmp" },
             { "Name des Fahrzeugs", { 50, 40, 100, 20 } },
             { "Art der Ausgangsspannung", { 50, 60, 100, 20 } },
@@ -137,18 +132,7 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
             { "Abbrechen", { 125, 265, 25, 25 }, "abbrechen.bmp" },
             { "Daten übernehmen", { 160, 265, 25, 25 }, "uebernehmen.bmp" },
         };
-        for (const Expected& c : controls) {
-            QWidget* w = ByTip(&e, QString::fromUtf8(c.Tip));
-            ASSERT_NE(w, nullptr) << c.Tip;
-            EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
-            EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
-            EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
-            if (c.Picture) {
-                auto* button = qobject_cast<QAbstractButton*>(w);
-                ASSERT_NE(button, nullptr) << c.Tip;
-                EXPECT_TRUE(test::ShowsPicture(button, c.Picture)) << c.Tip;
-            }
-        }
+        test::ExpectControls(&e, controls);
 
         // Labels: text -> geometry; field names down the left, units on the right.
         const struct {
