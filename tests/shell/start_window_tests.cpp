@@ -134,7 +134,6 @@ TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
     EXPECT_FALSE(state_->ConnectWindowOpen);
 }
 
-#if __has_include("management_window.h")
 TEST_F(StartWindowTest, ReappearsWhereTheManagementWindowWasClosed)
 {
     Click("ManageButton");
@@ -151,7 +150,6 @@ TEST_F(StartWindowTest, ReappearsWhereTheManagementWindowWasClosed)
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->pos(), QPoint(200, 150));
 }
-#endif
 
 TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
 {

@@ -1,6 +1,7 @@
 #include "start_window.h"
 
 #include "connect_window.h"
+#include "management_window.h"
 #include "picture_button.h"
 #include "throttle_control.h"
 
@@ -9,11 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-
-#if __has_include("management_window.h")
-#include "management_window.h"
-#define TRELVO_HAS_MANAGEMENT_WINDOW 1
-#endif
 
 namespace tvx {
 
@@ -98,13 +94,11 @@ void StartWindow::OpenConnectWindow()
 
 void StartWindow::OpenManagementWindow()
 {
-#ifdef TRELVO_HAS_MANAGEMENT_WINDOW
     LeaveForSubWindow();
     auto* window = new ManagementWindow(state_, dialogs_);
     connect(window, &ManagementWindow::Closed, this, &StartWindow::ShowAtStartPos);
     connect(window, &ManagementWindow::HelpRequested, this, &StartWindow::HelpRequested);
     window->show();
-#endif
 }
 
 void StartWindow::OpenSupplierPage()
