@@ -1,6 +1,8 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -66,11 +68,22 @@ Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& title, const QS
 std::optional<QString> QtDialogs::GetText(QWidget* parent, const QString& title, const QString& prompt,
                                           const QString& preset)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(preset);
+    dialog.setInputMode(QInputDialog::TextInput);
+    // Small and centred on the screen rather than on the window behind it.
+    dialog.adjustSize();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = dialog.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        dialog.move(frame.topLeft());
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
