@@ -77,10 +77,6 @@ LinkResult DeviceLink::ExchangeFrame()
     }
     const std::int64_t start = clock_.NowMs();
     for (;;) {
-        // Wakes as soon as bytes arrive, so a prompt reply is taken at once;
-        // the polling interval only bounds how long one wait may last.
-        if (port_.BytesWaiting() < FrameSize)
-            port_.WaitForData(pollIntervalMs_);
         if (port_.BytesWaiting() >= FrameSize) {
             LinkFrame frame{};
             const int got = port_.Read(frame.data(), FrameSize);
@@ -100,6 +96,9 @@ LinkResult DeviceLink::ExchangeFrame()
             Result = LinkResult::NoReply;
             return Result;
         }
+        // Wakes as soon as bytes arrive, so a prompt reply is taken at once;
+        // the polling interval only bounds how long one wait may last.
+        port_.WaitForData(pollIntervalMs_);
     }
 }
 
