@@ -1,46 +1,24 @@
 // A fresh folder per test, removed again afterwards.
 #pragma once
 
+#include "test_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <string>
-#include <system_error>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <optional>
 
 namespace tvx::testing {
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        std::string name = "tvx_vehicles_";
-#ifndef _WIN32
-        name += std::to_string(getpid()) + "_";
-#endif
-        name += std::to_string(counter++);
-        dir_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
+    void SetUp() override { dir_.emplace(); }
+    void TearDown() override { dir_.reset(); }
 
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    const std::filesystem::path& Dir() const { return dir_; }
+    const std::filesystem::path& Dir() const { return dir_->Path(); }
 
 private:
-    std::filesystem::path dir_;
+    std::optional<TestDir> dir_;
 };
 
 } // namespace tvx::testing
