@@ -28,8 +28,6 @@ public:
     // Sends Request (checksum filled in here), fills Reply and sets Result.
     LinkResult ExchangeFrame();
 
-    SerialPort& Port() { return port_; }
-
     LinkFrame Request{};
     LinkFrame Reply{};
     LinkResult Result = LinkResult::Ok;

@@ -33,16 +33,4 @@ LinkFrame SealedFrame(std::initializer_list<long> bytes)
     return frame;
 }
 
-const char* LinkResultName(LinkResult result)
-{
-    switch (result) {
-    case LinkResult::Ok: return "Ok";
-    case LinkResult::PortError: return "PortError";
-    case LinkResult::NoReply: return "NoReply";
-    case LinkResult::Rejected: return "Rejected";
-    case LinkResult::BadChecksum: return "BadChecksum";
-    }
-    return "?";
-}
-
 } // namespace tvx

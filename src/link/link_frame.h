@@ -46,6 +46,5 @@ constexpr std::uint8_t LowByte(long value)
     return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFFu);
 }
 
-const char* LinkResultName(LinkResult result);
 
 } // namespace tvx
