@@ -1,5 +1,5 @@
 // Buttons that show a picture of the set instead of text, as all of
-// Trelvo's windows use them.
+// Trelvo's and Trelvi's windows use them.
 #pragma once
 
 #include <QPixmap>
