@@ -3,7 +3,9 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "library_window.h"
 #include "record_list.h"
+#include "transfer_window.h"
 #include "trelvo_state.h"
 #include "vehicle_editor.h"
 #include "vehicle_files.h"
@@ -119,9 +121,9 @@ void ManagementWindow::CreateControls()
     });
 
     connect(AddButton(360, 10, "download.bmp", "Daten von TVX laden"), &QToolButton::clicked, this,
-        &ManagementWindow::DownloadRequested);
+        &ManagementWindow::Download);
     connect(AddButton(385, 10, "upload.bmp", "Daten an TVX übertragen"), &QToolButton::clicked, this,
-        &ManagementWindow::UploadRequested);
+        &ManagementWindow::Upload);
     connect(AddButton(640, 10, "Hilfe.bmp", "Hilfe"), &QToolButton::clicked, this, &ManagementWindow::HelpRequested);
 
     list_ = new RecordList(this);
@@ -154,7 +156,7 @@ void ManagementWindow::CreateControls()
         bottomButtons_.push_back(button);
     }
     QToolButton* library = AddButton(640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
-    connect(library, &QToolButton::clicked, this, &ManagementWindow::LibraryRequested);
+    connect(library, &QToolButton::clicked, this, &ManagementWindow::OpenLibraryWindow);
     bottomButtons_.push_back(library);
 
     statusBar_ = new QStatusBar(this);
@@ -357,6 +359,37 @@ void ManagementWindow::EditCurrent()
     };
     host.OpenFlag = &state_.EditorWindowOpen;
     OpenEditor(state_.Records, host, dialogs_);
+}
+
+// ---- transfers and library ----
+
+void ManagementWindow::Download()
+{
+    if (!ConfirmDiscard())
+        return;
+    Transfer(TransferKind::Download);
+    Refresh();
+}
+
+void ManagementWindow::Upload()
+{
+    Transfer(TransferKind::Upload);
+}
+
+void ManagementWindow::Transfer(TransferKind kind)
+{
+    TransferHost host;
+    host.Window = this;
+    host.DisabledWindows.emplace_back(this);
+    if (library_ && state_.LibraryWindowOpen)
+        host.DisabledWindows.emplace_back(library_);
+    host.MarkChanged = [this] { changed_ = true; };
+    TransferWithWindows(kind, state_, dialogs_, host);
+}
+
+void ManagementWindow::OpenLibraryWindow()
+{
+    library_ = OpenLibrary(state_, dialogs_, *this, library_);
 }
 
 // ---- window ----

@@ -3,6 +3,8 @@
 // editor. It replaces the start window while it is open.
 #pragma once
 
+#include "record_transfer.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -61,9 +63,6 @@ signals:
     // Buttons whose actions live elsewhere.
     void PrintAllRequested();
     void PrintUsedRequested();
-    void DownloadRequested();
-    void UploadRequested();
-    void LibraryRequested();
     void HelpRequested();
 
 protected:
@@ -92,6 +91,11 @@ private:
 
     void ListClicked();
     void EditCurrent();
+
+    void Download();
+    void Upload();
+    void Transfer(TransferKind kind);
+    void OpenLibraryWindow();
 
     TrelvoState& state_;
     Dialogs& dialogs_;

@@ -1,0 +1,126 @@
+// Full Download and Upload through the management window's buttons against
+// tvxsim with 57600-baud line emulation, the progress window painted, as a
+// ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s).
+// Usage: transfer_bench [runs]   (default 5; needs a display or
+// QT_QPA_PLATFORM=offscreen)
+#include "assets.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "management_window.h"
+#include "transfer_window.h"
+#include "trelvo_state.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace tvx;
+using BenchClock = std::chrono::steady_clock;
+
+namespace {
+
+// Answers nothing and counts what would have been shown.
+class CountingDialogs final : public Dialogs {
+public:
+    int Messages = 0;
+    void Message(QWidget*, const QString& title, const QString& text) override
+    {
+        ++Messages;
+        std::fprintf(stderr, "message %s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool Print(QWidget*, QPrinter&) override { return false; }
+};
+
+// Counts the paint events the progress window receives.
+class PaintCounter final : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()
+            && qobject_cast<TransferProgressWindow*>(static_cast<QWidget*>(object)->window()))
+            ++Paints;
+        return false;
+    }
+};
+
+QAbstractButton* ButtonByTip(QWidget* root, const char* tip)
+{
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QString::fromUtf8(tip))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"),
+        { QStringLiteral("--port-dir"), dir.path(), QStringLiteral("--baud"), QStringLiteral("COM3:5:0:1.74") });
+    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
+        std::fprintf(stderr, "tvxsim did not start\n");
+        return 1;
+    }
+    qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
+    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+
+    auto state = std::make_unique<TrelvoState>();
+    LoadCharTables(ToPath(AssetDir()), state->Tables);
+    state->WorkDir = ToPath(dir.path());
+    state->SelectedDevice = 5;
+    state->DeviceTable[5].ComPort = 3;
+    CountingDialogs dialogs;
+    PaintCounter counter;
+    app.installEventFilter(&counter);
+
+    auto* window = new ManagementWindow(*state, dialogs);
+    window->show();
+    QApplication::processEvents();
+    QAbstractButton* download = ButtonByTip(window, "Daten von TVX laden");
+    QAbstractButton* upload = ButtonByTip(window, "Daten an TVX übertragen");
+
+    const double limit = 512.0 * 22 * 10 / 57600;
+    std::printf("| run | Download | ratio | paints | Upload | ratio | paints |\n|---|---|---|---|---|---|---|\n");
+    double worst = 0.0;
+    for (int run = 1; run <= runs; ++run) {
+        double seconds[2];
+        int paints[2];
+        QAbstractButton* buttons[2] = { download, upload };
+        for (int i = 0; i < 2; ++i) {
+            window->SetChanged(false); // no save question before the download
+            counter.Paints = 0;
+            const auto t0 = BenchClock::now();
+            buttons[i]->click();
+            seconds[i] = std::chrono::duration<double>(BenchClock::now() - t0).count();
+            paints[i] = counter.Paints;
+            worst = std::max(worst, seconds[i] / limit);
+            QApplication::processEvents();
+        }
+        std::printf("| %d | %.3f s | %.3f | %d | %.3f s | %.3f | %d |\n", run, seconds[0], seconds[0] / limit,
+            paints[0], seconds[1], seconds[1] / limit, paints[1]);
+    }
+    std::printf("\nline-time limit %.3f s; worst ratio %.3f; messages %d\n", limit, worst, dialogs.Messages);
+    delete window;
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return dialogs.Messages == 0 ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#include "library_take_over.h"
+
+#include <cctype>
+
+namespace tvx {
+
+namespace {
+
+constexpr int CountCeiling = 1000000;
+
+bool InRecordRange(int n)
+{
+    return n >= 1 && n <= RecordCount;
+}
+
+} // namespace
+
+int TakeOverCount(const std::string& countText)
+{
+    int count = 0;
+    for (char c : countText) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        count = count * 10 + (c - '0');
+        if (count > CountCeiling)
+            count = CountCeiling;
+    }
+    return count < 1 ? 1 : count;
+}
+
+int TakeOverLibraryRecords(RecordTable& table, int& libraryCursor, int& target, int count)
+{
+    if (!InRecordRange(libraryCursor) || !InRecordRange(target))
+        return 0;
+    int copied = 0;
+    for (int pass = 0; pass < count; ++pass) {
+        table[static_cast<std::size_t>(target)] = table[static_cast<std::size_t>(LibraryBase + libraryCursor)];
+        ++copied;
+        bool last = false;
+        if (target < RecordCount)
+            ++target;
+        else
+            last = true;
+        if (libraryCursor < RecordCount)
+            ++libraryCursor;
+        else
+            last = true;
+        if (last)
+            break;
+    }
+    return copied;
+}
+
+} // namespace tvx

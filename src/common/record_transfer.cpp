@@ -1,0 +1,113 @@
+#include "record_transfer.h"
+
+#include "control_status.h"
+#include "model_tables.h"
+#include "record_commands.h"
+#include "vehicle_files.h"
+
+namespace tvx {
+
+namespace {
+
+class Transfer {
+public:
+    Transfer(const TransferJob& job, DeviceLink& link, RecordTable& table, const CharTables& tables,
+        TransferProgress& progress)
+        : job_(job)
+        , link_(link)
+        , table_(table)
+        , tables_(tables)
+        , progress_(progress)
+    {
+    }
+
+    TransferResult Run()
+    {
+        link_.SetPortNumber(job_.ComPort);
+        link_.OpenDevicePort();
+        if (!link_.IsOpen()) {
+            link_.Close();
+            return result_;
+        }
+        progress_.Begin(job_.Kind);
+        bool aborted = !Identify();
+        if (!aborted) {
+            aborted = !TransferRecords();
+            // Also after a failed record: the throttle is left on vehicle 1.
+            if (!Exchange(SelectVehicleRequest(1)))
+                aborted = true;
+        }
+        link_.Close();
+        progress_.End();
+        if (aborted) {
+            result_.Outcome = TransferOutcome::Aborted;
+            return result_;
+        }
+        result_.Outcome = TransferOutcome::Done;
+        result_.NamesFileWritten = WriteNamesFile(job_.NamesFile, table_);
+        return result_;
+    }
+
+private:
+    bool Exchange(const LinkFrame& request)
+    {
+        link_.Request = request;
+        ++result_.Exchanges;
+        return link_.ExchangeFrame() == LinkResult::Ok;
+    }
+
+    // The throttle on the port must be the selected one and of a known model.
+    bool Identify()
+    {
+        if (!Exchange(StatusQueryRequest()))
+            return false;
+        const StatusReply status = DecodeStatusReply(link_.Reply);
+        limits_ = UploadLimitsOf(status);
+        if (status.Address != job_.SelectedDevice || limits_.MaxVoltage == 0)
+            return false;
+        progress_.Identified(DeviceLabel(status.ModelIndex, status.FirmwareMajor, status.FirmwareMinor));
+        return true;
+    }
+
+    bool TransferRecords()
+    {
+        for (int n = 1; n <= RecordCount; ++n) {
+            progress_.AtRecord(n);
+            VehicleRecord& record = table_[static_cast<std::size_t>(n)];
+            if (job_.Kind == TransferKind::Download) {
+                if (!Exchange(ReadVehicleNameRequest(n)))
+                    return false;
+                record.Name = NameOfReply(link_.Reply, tables_);
+                record.Text.clear();
+                progress_.TableChanged();
+                if (!Exchange(ReadVehicleDataRequest(n)))
+                    return false;
+                StoreDataReply(link_.Reply, record);
+            } else {
+                if (!Exchange(WriteVehicleNameRequest(n, record.Name, tables_)))
+                    return false;
+                if (!Exchange(WriteVehicleDataRequest(n, record, limits_)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    const TransferJob& job_;
+    DeviceLink& link_;
+    RecordTable& table_;
+    const CharTables& tables_;
+    TransferProgress& progress_;
+    UploadLimits limits_;
+    TransferResult result_;
+};
+
+} // namespace
+
+TransferResult RunTransfer(
+    const TransferJob& job, DeviceLink& link, RecordTable& table, const CharTables& tables, TransferProgress& progress)
+{
+    return Transfer(job, link, table, tables, progress).Run();
+}
+
+} // namespace tvx

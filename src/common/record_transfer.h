@@ -1,0 +1,58 @@
+// Download and Upload of all 255 records between the record table and one
+// throttle: identification, the record commands, the closing select-vehicle
+// frame and the names file. Windows only show what TransferProgress reports.
+#pragma once
+
+#include "char_tables.h"
+#include "device_link.h"
+#include "vehicle_record.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tvx {
+
+enum class TransferKind { Download, Upload };
+
+// What the transfer reports while it runs; every step is optional.
+class TransferProgress {
+public:
+    virtual ~TransferProgress() = default;
+    // The port opened: the progress window appears with an empty label.
+    virtual void Begin(TransferKind /*kind*/) { }
+    // The throttle identified itself: "TVX5100 12V  V1.74".
+    virtual void Identified(const std::string& /*label*/) { }
+    // Record n (1..255) is next.
+    virtual void AtRecord(int /*n*/) { }
+    // Download: a name arrived, so the table no longer matches its file.
+    virtual void TableChanged() { }
+    // The port is closed; the progress window goes.
+    virtual void End() { }
+};
+
+struct TransferJob {
+    TransferKind Kind = TransferKind::Download;
+    int SelectedDevice = 0; // the address the throttle must report
+    int ComPort = 0;
+    // Written from records 1..255 after a transfer without error.
+    std::filesystem::path NamesFile;
+};
+
+enum class TransferOutcome {
+    PortUnavailable, // the port did not open; nothing was sent
+    Aborted, // an exchange or a check failed; no names file
+    Done,
+};
+
+struct TransferResult {
+    TransferOutcome Outcome = TransferOutcome::PortUnavailable;
+    bool NamesFileWritten = false; // only after Done
+    int Exchanges = 0; // exchanges attempted
+};
+
+// Runs one transfer on records 1..255 of table; the port is closed again
+// before it returns. No exchange is repeated.
+TransferResult RunTransfer(
+    const TransferJob& job, DeviceLink& link, RecordTable& table, const CharTables& tables, TransferProgress& progress);
+
+} // namespace tvx

@@ -1,0 +1,174 @@
+#include "transfer_window.h"
+
+#include "dialogs.h"
+#include "encoding.h"
+#include "qt_serial_port.h"
+#include "trelvo_state.h"
+#include "vehicle_files.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace tvx {
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Fehler!");
+
+// Repainting after every record would cost more than the line itself;
+// about 30 pictures a second look just as smooth.
+constexpr qint64 PaintIntervalMs = 30;
+
+// The transfer class that reports to the host as well as to the window.
+class HostProgress final : public TransferProgress {
+public:
+    HostProgress(TransferProgressWindow& window, const TransferHost& host)
+        : window_(window)
+        , host_(host)
+    {
+    }
+    void Begin(TransferKind kind) override { window_.Begin(kind); }
+    void Identified(const std::string& label) override { window_.Identified(label); }
+    void AtRecord(int n) override { window_.AtRecord(n); }
+    void TableChanged() override
+    {
+        if (host_.MarkChanged)
+            host_.MarkChanged();
+    }
+    void End() override { window_.End(); }
+
+private:
+    TransferProgressWindow& window_;
+    const TransferHost& host_;
+};
+
+void SetEnabled(const std::vector<QPointer<QWidget>>& windows, bool enabled)
+{
+    for (const QPointer<QWidget>& w : windows) {
+        if (w)
+            w->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+QString TransferFailedText()
+{
+    return QStringLiteral("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen.");
+}
+
+QString DownloadPortText()
+{
+    return QStringLiteral("Übertragung an TVX nicht möglich!\nIst ein Bildschirm-Fahrregler mit gleicher Adresse "
+                          "geöffnet?\nKontrollieren Sie die Trelvo-Einstellungen.");
+}
+
+QString UploadPortText()
+{
+    return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
+}
+
+TransferProgressWindow::TransferProgressWindow(QWidget* parent, const QPoint& hostPos)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TransferProgressWindow"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    setFont(font);
+    setFixedSize(220, 65);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("TransferBar"));
+    bar_->setGeometry(10, 10, 200, 20);
+    bar_->setRange(1, 255);
+    bar_->setValue(1);
+    bar_->setTextVisible(false);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("TransferLabel"));
+    label_->setGeometry(10, 35, 200, 25);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setTextFormat(Qt::PlainText);
+    move(hostPos + QPoint(140, 180));
+}
+
+void TransferProgressWindow::Begin(TransferKind kind)
+{
+    setWindowTitle(kind == TransferKind::Download ? QStringLiteral("Tfz-Daten werden von TVX geladen")
+                                                  : QStringLiteral("Tfz-Daten werden an TVX übertragen"));
+    show();
+    Paint();
+}
+
+void TransferProgressWindow::Identified(const std::string& label)
+{
+    label_->setText(FromWin1252(label));
+    Paint();
+}
+
+void TransferProgressWindow::AtRecord(int n)
+{
+    bar_->setValue(n);
+    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= PaintIntervalMs || n == RecordCount)
+        Paint();
+}
+
+void TransferProgressWindow::End()
+{
+    hide();
+}
+
+void TransferProgressWindow::Paint()
+{
+    // The offscreen platform has no stacking order (and says so on each call).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    // Window-system events (expose, paint) only: the user's clicks wait and
+    // are dropped on the disabled windows afterwards.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sincePaint_.start();
+}
+
+void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host)
+{
+    SetEnabled(host.DisabledWindows, false);
+
+    TransferJob job;
+    job.Kind = kind;
+    job.SelectedDevice = state.SelectedDevice;
+    if (state.SelectedDevice >= 0 && state.SelectedDevice < DeviceCount)
+        job.ComPort = state.DeviceTable[static_cast<std::size_t>(state.SelectedDevice)].ComPort;
+    job.NamesFile = NamesFilePath(state.WorkDir, state.SelectedDevice);
+
+    TransferResult result;
+    {
+        TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint());
+        HostProgress progress(window, host);
+        QtSerialPort port;
+        DeviceLink link(port, TrelvoPollIntervalMs);
+        result = RunTransfer(job, link, state.Records, state.Tables, progress);
+    }
+
+    QWidget* parent = host.Window;
+    switch (result.Outcome) {
+    case TransferOutcome::PortUnavailable:
+        dialogs.Message(parent, ErrorTitle, kind == TransferKind::Download ? DownloadPortText() : UploadPortText());
+        break;
+    case TransferOutcome::Aborted:
+        dialogs.Message(parent, ErrorTitle, TransferFailedText());
+        break;
+    case TransferOutcome::Done:
+        if (!result.NamesFileWritten)
+            dialogs.Message(
+                parent, QStringLiteral("Warnung"), QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!"));
+        break;
+    }
+
+    // Clicks made during the transfer reach the still disabled windows and
+    // are dropped there, so none of them starts an action afterwards.
+    QCoreApplication::processEvents();
+    SetEnabled(host.DisabledWindows, true);
+    if (host.Window)
+        host.Window->activateWindow();
+}
+
+} // namespace tvx

@@ -1,0 +1,411 @@
+// Download and Upload through the management window's buttons against
+// tvxsim over pseudo-terminals: what the simulated throttle stores, what the
+// table holds, the messages, and the names file.
+#include "assets.h"
+#include "encoding.h"
+#include "management_fixture.h"
+#include "sim_process.h"
+#include "test_dir.h"
+#include "text_file.h"
+#include "transfer_window.h"
+
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <sstream>
+
+namespace tvx::test {
+namespace {
+
+// One record line of a simulator dump: 8 name codes, then the 8 values.
+using StoredRecord = std::array<int, 16>;
+
+class TransferSimTest : public ManagementTest {
+protected:
+    void SetUp() override
+    {
+        ManagementTest::SetUp();
+        LoadCharTables(ToPath(AssetDir()), state->Tables);
+        state->WorkDir = work.Path();
+        state->SelectedDevice = 5;
+        state->DeviceTable[5].ComPort = 3;
+    }
+    void TearDown() override
+    {
+        ManagementTest::TearDown();
+        sim.Stop();
+        qunsetenv("TRELVO_PORT_DIR");
+    }
+
+    bool StartSim(const QStringList& throttles = { QStringLiteral("COM3:5:0:1.50") }, const QStringList& extra = {})
+    {
+        if (!sim.Start(throttles, extra))
+            return false;
+        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
+        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        return true;
+    }
+
+    std::vector<StoredRecord> Dump(const QString& port = QStringLiteral("COM3"))
+    {
+        const std::string file = (work / "dump.txt").string();
+        EXPECT_TRUE(sim.Control(QStringLiteral("dump %1 %2").arg(port, QString::fromStdString(file))));
+        std::string bytes;
+        ReadFileBytes(file, bytes);
+        std::vector<StoredRecord> records(1);
+        const auto lines = SplitLines(bytes);
+        for (std::size_t i = 4; i < lines.size() && records.size() <= RecordCount; ++i) {
+            std::istringstream in(lines[i]);
+            StoredRecord r {};
+            for (int& v : r)
+                in >> v;
+            records.push_back(r);
+        }
+        EXPECT_EQ(records.size(), 256u);
+        return records;
+    }
+
+    // name in UTF-8, as the test's source text.
+    StoredRecord Stored(const char* name, std::array<int, 8> values)
+    {
+        StoredRecord r {};
+        const ThrottleName codes = EncodeVehicleName(ToWin1252(QString::fromUtf8(name)), state->Tables);
+        for (int i = 0; i < 8; ++i) {
+            r[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)];
+            r[static_cast<std::size_t>(8 + i)] = values[static_cast<std::size_t>(i)];
+        }
+        return r;
+    }
+
+    void SetRecord(int n, const char* name, int mode, std::array<float, 7> v, const char* text = "")
+    {
+        VehicleRecord& r = Rec(n);
+        r.Name = ToWin1252(QString::fromUtf8(name));
+        r.Mode = mode;
+        r.Umax = v[0];
+        r.Umin = v[1];
+        r.Uimp = v[2];
+        r.FrqA = v[3];
+        r.FrqB = v[4];
+        r.Tbes = v[5];
+        r.Tbre = v[6];
+        r.Text = text;
+    }
+
+    bool NamesFileExists() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(work.Path())) {
+            if (entry.path().filename().string().rfind("TFZnames", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    SimProcess sim;
+    TestDir work;
+};
+
+TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    // 12 V model with firmware 1.50: voltages above 12 V go out as 12.0 V,
+    // times above 90 s as 90 s; tenths and whole numbers round half to even.
+    SetRecord(1, "Köf Ü 3", 1, { 11.96f, 0.0f, 6.0f, 50.0f, 50.0f, 0.0f, 0.0f }, "Rangierlok");
+    SetRecord(2, "BR 218", 2, { 13.0f, 1.25f, 6.0f, 80.0f, 120.5f, 100.0f, 2.5f });
+    SetRecord(3, "Lokomotive", 3, { 8.0f, 0.25f, 0.75f, 16.5f, 17.5f, 240.0f, 3.5f }, "Text");
+    SetRecord(4, "ßäöü()+/", 3, { 16.0f, 12.5f, 14.0f, 100.0f, 100.0f, 89.5f, 90.0f });
+    SetRecord(5, "a:b#c", 1, { 2.0f, 2.0f, 0.0f, 16.0f, 16.0f, 0.0f, 0.5f });
+    window->Refresh();
+
+    Press("Daten an TVX übertragen");
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(window->Changed()) << "an upload changes nothing in the file";
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 512);
+
+    const std::vector<StoredRecord> stored = Dump();
+    EXPECT_EQ(stored[1], Stored("Köf Ü 3", { 1, 120, 0, 60, 50, 50, 0, 0 }));
+    EXPECT_EQ(stored[2], Stored("BR 218", { 2, 120, 12, 60, 80, 120, 90, 2 }));
+    EXPECT_EQ(stored[3], Stored("Lokomoti", { 3, 80, 2, 8, 16, 18, 90, 4 }));
+    EXPECT_EQ(stored[4], Stored("ßäöü()+/", { 3, 120, 120, 120, 100, 100, 90, 90 }));
+    EXPECT_EQ(stored[5], Stored("a-b-c", { 1, 20, 20, 0, 16, 16, 0, 0 }));
+    for (int n : { 6, 100, 255 })
+        EXPECT_EQ(stored[static_cast<std::size_t>(n)], Stored("--------", { 1, 120, 0, 60, 50, 50, 0, 0 })) << n;
+
+    std::string names;
+    ASSERT_TRUE(ReadFileBytes(work / "TFZnames5.tnf", names));
+    EXPECT_EQ(SplitLines(names).at(2), "Lokomotive") << "the names file keeps the full name";
+    std::filesystem::remove(work / "TFZnames5.tnf");
+
+    // Back into a new file: every field as the throttle stores it.
+    Press("Datei neu");
+    ClickRow(9);
+    Press("Daten von TVX laden");
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window->Changed());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fahrzeuge verwalten     neue Datei.tfz"));
+    EXPECT_EQ(window->CurrentRecord(), 9);
+    EXPECT_EQ(List()->SelectedNumber(), 9);
+    for (int n = 1; n <= RecordCount; ++n) {
+        const StoredRecord& s = stored[static_cast<std::size_t>(n)];
+        ThrottleName codes {};
+        std::copy(s.begin(), s.begin() + 8, codes.begin());
+        const VehicleRecord& r = Rec(n);
+        EXPECT_EQ(r.Name, DecodeVehicleName(codes, state->Tables)) << n;
+        EXPECT_EQ(r.Mode, s[8]) << n;
+        EXPECT_EQ(r.Umax, static_cast<float>(s[9]) / 10.0f) << n;
+        EXPECT_EQ(r.Umin, static_cast<float>(s[10]) / 10.0f) << n;
+        EXPECT_EQ(r.Uimp, static_cast<float>(s[11]) / 10.0f) << n;
+        EXPECT_EQ(r.FrqA, static_cast<float>(s[12])) << n;
+        EXPECT_EQ(r.FrqB, static_cast<float>(s[13])) << n;
+        EXPECT_EQ(r.Tbes, static_cast<float>(s[14])) << n;
+        EXPECT_EQ(r.Tbre, static_cast<float>(s[15])) << n;
+        EXPECT_EQ(r.Text, "") << n;
+    }
+    EXPECT_EQ(Rec(1).Name, ToWin1252(QStringLiteral("Köf Ü 3 ")));
+    EXPECT_EQ(Rec(2).Name, "BR 218  ") << "the throttle keeps the filling blanks";
+    EXPECT_EQ(Cell(4, 1), QStringLiteral("ßäöü()+/"));
+    EXPECT_EQ(Cell(2, 4), QStringLiteral("1.2V"));
+
+    ASSERT_TRUE(ReadFileBytes(work / "TFZnames5.tnf", names));
+    const auto lines = SplitLines(names);
+    ASSERT_GE(lines.size(), 255u);
+    EXPECT_EQ(lines[1], "BR 218  ");
+    EXPECT_EQ(lines[254], "--------");
+}
+
+TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisabled)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    window->move(100, 60);
+    QWidget library;
+    library.show();
+    window->SetLibraryWindow(&library);
+    state->LibraryWindowOpen = true;
+
+    struct Seen {
+        bool managementEnabled = true;
+        bool libraryEnabled = true;
+        QString title, label;
+        QRect geometry, barGeometry, labelGeometry;
+        QPoint pos;
+        int barMin = 0, barMax = 0, barValue = 0;
+        Qt::WindowFlags flags;
+    } seen;
+    // Timers run while the transfer repaints its window.
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* w = window->findChild<TransferProgressWindow*>();
+        if (!w || !w->isVisible())
+            return;
+        seen.managementEnabled = window->isEnabled();
+        seen.libraryEnabled = library.isEnabled();
+        seen.title = w->windowTitle();
+        seen.label = w->Label()->text();
+        seen.geometry = w->geometry();
+        seen.pos = w->pos();
+        seen.barGeometry = w->Bar()->geometry();
+        seen.labelGeometry = w->Label()->geometry();
+        seen.barMin = w->Bar()->minimum();
+        seen.barMax = w->Bar()->maximum();
+        seen.barValue = w->Bar()->value();
+        seen.flags = w->windowFlags();
+    });
+    probe.start();
+    Press("Daten von TVX laden");
+    probe.stop();
+
+    EXPECT_FALSE(seen.managementEnabled);
+    EXPECT_FALSE(seen.libraryEnabled);
+    EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden von TVX geladen"));
+    EXPECT_EQ(seen.label, QStringLiteral("TVX5100 12V  V1.50"));
+    EXPECT_EQ(seen.pos, QPoint(240, 240));
+    EXPECT_EQ(seen.geometry.size(), QSize(220, 65));
+    EXPECT_EQ(seen.barGeometry, QRect(10, 10, 200, 20));
+    EXPECT_EQ(seen.labelGeometry, QRect(10, 35, 200, 25));
+    EXPECT_EQ(seen.barMin, 1);
+    EXPECT_EQ(seen.barMax, 255);
+    EXPECT_GT(seen.barValue, 1);
+    EXPECT_TRUE(seen.flags & Qt::Tool);
+    EXPECT_FALSE(seen.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(seen.flags & Qt::WindowSystemMenuHint);
+
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(library.isEnabled());
+    auto* w = window->findChild<TransferProgressWindow*>();
+    EXPECT_TRUE(w == nullptr || !w->isVisible()) << "the progress window is gone";
+
+    seen = {};
+    probe.start();
+    Press("Daten an TVX übertragen");
+    probe.stop();
+    EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden an TVX übertragen"));
+    EXPECT_FALSE(seen.managementEnabled);
+}
+
+TEST_F(TransferSimTest, DownloadAsksToSaveAChangedFileFirst)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    NameRecords();
+    Press("Daten kopieren");
+    dialogs.Answers = { Answer::Cancel };
+    Press("Daten von TVX laden");
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, SavePromptText);
+    EXPECT_TRUE(sim.Requests(QStringLiteral("COM3")).isEmpty()) << "Cancel: no transfer";
+    EXPECT_EQ(Rec(1).Name, "Lok1");
+
+    dialogs.Clear();
+    dialogs.Answers = { Answer::No };
+    Press("Daten von TVX laden");
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(Rec(1).Name, "--------");
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("--------")) << "the list is refreshed";
+}
+
+TEST_F(TransferSimTest, FailedTransfersReportAndStop)
+{
+    struct Case {
+        const char* what;
+        TransferKind kind;
+        int selected; // SelectedDevice; its entry points at comPort
+        int comPort;
+        const char* fault; // control line before the transfer, or null
+        bool holdPort; // another process holds COM3
+        QString message;
+        int requests; // requests the throttle on COM3 received
+    };
+    const Case cases[] = {
+        { "port missing (download)", TransferKind::Download, 5, 9, nullptr, false, DownloadPortText(), 0 },
+        { "port missing (upload)", TransferKind::Upload, 5, 9, nullptr, false, UploadPortText(), 0 },
+        { "port held", TransferKind::Download, 5, 3, nullptr, true, DownloadPortText(), 0 },
+        { "silent throttle", TransferKind::Download, 5, 3, "fault COM3:silent", false, TransferFailedText(), 1 },
+        { "wrong address", TransferKind::Upload, 2, 3, nullptr, false, TransferFailedText(), 1 },
+        { "unsupported model", TransferKind::Download, 5, 4, nullptr, false, TransferFailedText(), 0 },
+        { "closing frame", TransferKind::Download, 5, 3, "fault COM3:silent@1:2", false, TransferFailedText(), 512 },
+        { "unplugged", TransferKind::Upload, 5, 3, "fault COM3:unplug@3:100", false, TransferFailedText(), 201 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartSim({ QStringLiteral("COM3:5:0:1.50"), QStringLiteral("COM4:5:1:1.74") }));
+        OpenWindow();
+        NameRecords();
+        state->SelectedDevice = c.selected;
+        state->DeviceTable[static_cast<std::size_t>(c.selected)].ComPort = c.comPort;
+        if (c.fault) {
+            ASSERT_TRUE(sim.Control(QString::fromLatin1(c.fault)));
+        }
+        QProcess holder;
+        if (c.holdPort) {
+            holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), { QStringLiteral("COM3") });
+            ASSERT_TRUE(holder.waitForReadyRead(5000));
+            ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+        }
+        bool disabledAtMessage = false;
+        bool progressGone = false;
+        dialogs.OnShow = [&](const ShownDialog&) {
+            disabledAtMessage = !window->isEnabled();
+            auto* w = window->findChild<TransferProgressWindow*>();
+            progressGone = w == nullptr || !w->isVisible();
+        };
+        dialogs.Clear();
+        Press(c.kind == TransferKind::Download ? "Daten von TVX laden" : "Daten an TVX übertragen");
+        dialogs.OnShow = nullptr;
+        if (c.holdPort) {
+            holder.kill();
+            holder.waitForFinished(5000);
+        }
+
+        ASSERT_EQ(dialogs.Shown.size(), 1u);
+        EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
+        EXPECT_EQ(dialogs.Shown[0].Text, c.message);
+        EXPECT_TRUE(disabledAtMessage);
+        EXPECT_TRUE(progressGone);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(NamesFileExists());
+        EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), c.requests);
+        if (c.requests <= 1) {
+            EXPECT_EQ(Rec(1).Name, "Lok1") << "the table stays";
+            EXPECT_EQ(window->Changed(), false);
+        }
+        sim.Stop();
+    }
+}
+
+TEST_F(TransferSimTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
+{
+    ASSERT_TRUE(StartSim());
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(sim.Control(QStringLiteral("set COM3 record %1 Tfz %1").arg(n)));
+        ASSERT_TRUE(sim.Control(QStringLiteral("set COM3 record %1 2,100,10,60,80,90,%1,5").arg(n)));
+    }
+    ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:silent@5:7")));
+    OpenWindow();
+    NameRecords();
+    for (int n = 1; n <= RecordCount; ++n)
+        Rec(n).Text = "Notiz";
+    Press("Daten von TVX laden");
+
+    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(Rec(n).Name, "Tfz " + std::to_string(n) + "   ") << n;
+        EXPECT_EQ(Rec(n).Mode, 2) << n;
+        EXPECT_EQ(Rec(n).Umax, 10.0f) << n;
+        EXPECT_EQ(Rec(n).Tbes, static_cast<float>(n)) << n;
+        EXPECT_EQ(Rec(n).Text, "") << n;
+    }
+    EXPECT_EQ(Rec(7).Name, "Tfz 7   ");
+    EXPECT_EQ(Rec(7).Text, "");
+    EXPECT_EQ(Rec(7).Mode, 1) << "record 7 keeps its old values";
+    EXPECT_EQ(Rec(7).Umax, 12.0f);
+    EXPECT_EQ(Rec(8).Name, "Lok8");
+    EXPECT_EQ(Rec(8).Text, "Notiz");
+    EXPECT_EQ(Rec(255).Name, "Lok255");
+    EXPECT_TRUE(window->Changed());
+    EXPECT_EQ(Cell(7, 1), QStringLiteral("Tfz 7   ")) << "the list is refreshed";
+    EXPECT_FALSE(NamesFileExists());
+    // The closing frame still went out after the failed record.
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).last(), QStringLiteral("01 01 01 00 00 00 00 00 00 00 01"));
+}
+
+TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    NameRecords();
+    ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@3:100")));
+    Press("Daten an TVX übertragen");
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
+    std::vector<StoredRecord> stored = Dump();
+    EXPECT_EQ(stored[99], Stored("Lok99", { 1, 120, 0, 60, 50, 50, 0, 0 }));
+    EXPECT_EQ(stored[101], Stored("--------", { 1, 120, 0, 60, 50, 50, 0, 0 })) << "nothing after the failure";
+
+    dialogs.Clear();
+    Press("Daten an TVX übertragen");
+    EXPECT_TRUE(dialogs.Shown.empty());
+    stored = Dump();
+    EXPECT_EQ(stored[255], Stored("Lok255", { 1, 120, 0, 60, 50, 50, 0, 0 }));
+    EXPECT_TRUE(NamesFileExists());
+}
+
+TEST_F(TransferSimTest, ANamesFileThatCannotBeWrittenIsReportedAfterASuccess)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    std::filesystem::create_directory(work / "TFZnames5.tnf"); // a folder in its place
+    Press("Daten von TVX laden");
+    EXPECT_EQ(
+        dialogs.MessageTexts(), QStringList { QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!") });
+    EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(Rec(1).Name, "--------");
+    EXPECT_TRUE(window->Changed());
+}
+
+} // namespace
+} // namespace tvx::test
