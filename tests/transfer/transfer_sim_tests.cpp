@@ -194,6 +194,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
         QPoint pos;
         int barMin = 0, barMax = 0, barValue = 0;
         Qt::WindowFlags flags;
+        bool survivesClose = false;
     } seen;
     // Timers run while the transfer repaints its window.
     QTimer probe;
@@ -214,6 +215,8 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
         seen.barMax = w->Bar()->maximum();
         seen.barValue = w->Bar()->value();
         seen.flags = w->windowFlags();
+        w->close(); // a window manager's close button
+        seen.survivesClose = w->isVisible();
     });
     probe.start();
     Press("Daten von TVX laden");
@@ -233,6 +236,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
     EXPECT_TRUE(seen.flags & Qt::Tool);
     EXPECT_FALSE(seen.flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(seen.flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(seen.survivesClose);
 
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(library.isEnabled());

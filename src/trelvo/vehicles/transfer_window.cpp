@@ -6,6 +6,7 @@
 #include "trelvo_state.h"
 #include "vehicle_files.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -115,6 +116,11 @@ void TransferProgressWindow::AtRecord(int n)
 void TransferProgressWindow::End()
 {
     hide();
+}
+
+void TransferProgressWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 void TransferProgressWindow::Paint()

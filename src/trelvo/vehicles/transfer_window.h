@@ -36,6 +36,11 @@ public:
     QProgressBar* Bar() const { return bar_; }
     QLabel* Label() const { return label_; }
 
+protected:
+    // The window goes when the transfer ends, not before: some window
+    // managers give every window a close button.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Paints what changed and lets the window system in, without user input.
     void Paint();
