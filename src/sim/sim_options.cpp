@@ -7,16 +7,18 @@ namespace tvx {
 const char* SimUsage()
 {
     return "usage: tvxsim --port-dir DIR [--log FILE] [--control FILE|-] [--baud] "
-           "[--fault COMn:kind[@code:k]]... COMn:address:model:firmware...";
+           "[--fault COMn:kind[@code:k]]... [--records COMn:FILE]... COMn:address:model:firmware...";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error)
 {
     SimOptions options;
     std::vector<std::string> faultTexts;
+    std::vector<std::string> seedTexts;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault";
+        const bool takesValue
+            = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault" || arg == "--records";
         if (takesValue && i + 1 >= args.size()) {
             error = arg + " needs a value";
             return std::nullopt;
@@ -29,6 +31,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             options.controlPath = args[++i];
         } else if (arg == "--fault") {
             faultTexts.push_back(args[++i]);
+        } else if (arg == "--records") {
+            seedTexts.push_back(args[++i]);
         } else if (arg == "--baud") {
             options.baud = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -68,6 +72,25 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
         options.faults.push_back(*fault);
+    }
+    std::set<int> seeded;
+    for (const std::string& text : seedTexts) {
+        // The file name may itself hold colons: only the first one separates.
+        const auto colon = text.find(':');
+        const auto com = ParseComPort(text.substr(0, colon));
+        if (colon == std::string::npos || !com || colon + 1 == text.size()) {
+            error = "--records needs COMn:FILE, not " + text;
+            return std::nullopt;
+        }
+        if (!ports.count(*com)) {
+            error = "records for " + ComPortName(*com) + ", which has no throttle";
+            return std::nullopt;
+        }
+        if (!seeded.insert(*com).second) {
+            error = "records for " + ComPortName(*com) + " are given twice";
+            return std::nullopt;
+        }
+        options.seeds.push_back({*com, text.substr(colon + 1)});
     }
     return options;
 }

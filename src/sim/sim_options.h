@@ -10,6 +10,12 @@
 
 namespace tvx {
 
+// A vehicle file whose records a throttle starts with.
+struct RecordSeed {
+    int comNumber = 0;
+    std::string path;
+};
+
 struct SimOptions {
     std::string portDir;
     std::string logPath;     // empty: no log
@@ -17,6 +23,7 @@ struct SimOptions {
     bool baud = false;
     bool help = false;
     std::vector<FaultSpec> faults;
+    std::vector<RecordSeed> seeds;
     std::vector<ThrottleConfig> throttles;
 };
 

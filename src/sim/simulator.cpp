@@ -51,6 +51,10 @@ bool Simulator::Start(std::string& error)
         port->linkPath = options_.portDir + "/" + port->name;
         ports_.push_back(std::move(port));
     }
+    for (const RecordSeed& seed : options_.seeds) {
+        if (!LoadSeed(seed, error))
+            return false;
+    }
     for (const FaultSpec& fault : options_.faults) {
         Port* port = FindPort(ComPortName(fault.comNumber));
         if (fault.Always() && fault.kind == FaultKind::Unplug)

@@ -72,6 +72,10 @@ private:
     bool Replug(Port& port, std::string& error);
     std::string ApplyFault(const FaultSpec& spec);
     std::string SetRecord(Port& port, const std::string& numberText, const std::string& what);
+    // The character tables from the asset folder, loaded on first use; null
+    // with a reason when they are missing.
+    const CharTables* Tables(std::string& error);
+    bool LoadSeed(const RecordSeed& seed, std::string& error);
     void Log(const Port& port, bool request, const std::uint8_t* data, std::size_t size, SimNanos now);
 
     SimOptions options_;

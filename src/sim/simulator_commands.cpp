@@ -1,6 +1,9 @@
 // The control channel's commands.
 #include "simulator.h"
 
+#include "record_seed.h"
+#include "text_file.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -153,17 +156,49 @@ std::string Simulator::SetRecord(Port& port, const std::string& numberText, cons
     }
     if (what.size() > VehicleNameLength)
         return "error name longer than 8 characters";
+    std::string error;
+    const CharTables* tables = Tables(error);
+    if (!tables)
+        return "error " + error;
+    const ThrottleName codes = EncodeVehicleName(what, *tables);
+    std::copy(codes.begin(), codes.end(), record.begin());
+    return "ok";
+}
+
+const CharTables* Simulator::Tables(std::string& error)
+{
     if (!charTables_) {
         charTables_ = std::make_unique<CharTables>();
         LoadCharTables(assetDir_, *charTables_);
     }
     // A missing table reads as all 0.
     const auto& table = charTables_->win_tab;
-    if (std::all_of(table.begin(), table.end(), [](int code) { return code == 0; }))
-        return "error character tables not found in " + assetDir_;
-    const ThrottleName codes = EncodeVehicleName(what, *charTables_);
-    std::copy(codes.begin(), codes.end(), record.begin());
-    return "ok";
+    if (std::all_of(table.begin(), table.end(), [](int code) { return code == 0; })) {
+        error = "character tables not found in " + assetDir_;
+        return nullptr;
+    }
+    return charTables_.get();
+}
+
+bool Simulator::LoadSeed(const RecordSeed& seed, std::string& error)
+{
+    Port* port = FindPort(ComPortName(seed.comNumber));
+    std::string bytes;
+    if (!port || !ReadFileBytes(seed.path, bytes)) {
+        error = "cannot read records file " + seed.path;
+        return false;
+    }
+    const CharTables* tables = Tables(error);
+    if (!tables)
+        return false;
+    const auto records = SeedRecordsFromVehicleFile(bytes, *tables, error);
+    if (!records) {
+        error = seed.path + ": " + error;
+        return false;
+    }
+    for (int n = 1; n <= SimRecordCount; ++n)
+        port->model.Record(n) = (*records)[static_cast<std::size_t>(n - 1)];
+    return true;
 }
 
 } // namespace tvx

@@ -104,6 +104,10 @@ TEST(SimOptions, RejectsBadCommandLines)
         {"--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74"},
         {"--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74"},
         {"--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--records", "COM4:a.tfz", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74"},
     };
     for (const Args& args : cases) {
         std::string error;
@@ -111,13 +115,16 @@ TEST(SimOptions, RejectsBadCommandLines)
         EXPECT_FALSE(error.empty());
     }
     std::string error;
-    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--fault", "COM3:late@1:2", "COM3:5:0:1.74",
-                                     "COM7:3:6:1.5"},
+    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--fault", "COM3:late@1:2", "--records",
+                                     "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5"},
                                     error);
     ASSERT_TRUE(ok) << error;
     EXPECT_TRUE(ok->baud);
     EXPECT_EQ(ok->throttles.size(), 2u);
     EXPECT_EQ(ok->faults.size(), 1u);
+    ASSERT_EQ(ok->seeds.size(), 1u);
+    EXPECT_EQ(ok->seeds[0].comNumber, 7);
+    EXPECT_EQ(ok->seeds[0].path, "C:\\Loks.tfz") << "only the first colon separates";
 }
 
 TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)

@@ -3,11 +3,13 @@
 #include "char_tables.h"
 #include "control_status.h"
 #include "sim_runner.h"
+#include "vehicle_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <regex>
 #include <sstream>
@@ -198,6 +200,51 @@ TEST_F(TvxsimTest, RecordsRoundTripAndDump)
         expected += std::to_string(code) + " ";
     EXPECT_EQ(lines[4 + 254], expected + "3 160 10 80 100 100 90 60");
     EXPECT_EQ(sim_.Control("dump COM3 /nonexistent/dir/dump.txt").rfind("error ", 0), 0u);
+}
+
+TEST(Tvxsim, ThrottleStartsWithTheRecordsOfAVehicleFile)
+{
+    auto table = std::make_unique<RecordTable>();
+    for (int n = 1; n <= RecordCount; ++n)
+        SetRecordDefaults(*table, n);
+    (*table)[3] = { "BR 218", 2, 12.5f, 0.0f, 6.0f, 80.0f, 120.0f, 10.0f, 5.0f, "" };
+    SimRunner sim;
+    const std::string good = sim.Dir() + "/loks.tfz";
+    ASSERT_TRUE(WriteVehicleFile(good, *table));
+    ASSERT_TRUE(sim.Start({ "--records", "COM3:" + good, "COM3:5:0:1.74", "COM4:2:6:1.50" })) << sim.ErrorText();
+
+    CharTables tables;
+    LoadCharTables(TVX_BIN_DIR "/Assets", tables);
+    const ThrottleName codes = EncodeVehicleName("BR 218", tables);
+    const int seeded = OpenPort(sim.LinkPath("COM3"));
+    ASSERT_GE(seeded, 0);
+    const LinkFrame name = ToFrame(Exchange(seeded, SealedFrame({ ReadVehicleName, 3 })));
+    EXPECT_TRUE(std::equal(codes.begin(), codes.end(), name.begin() + 2));
+    EXPECT_EQ(ToFrame(Exchange(seeded, SealedFrame({ ReadVehicleData, 3 }))),
+        SealedFrame({ ReadVehicleData, 3, 2, 125, 0, 60, 80, 120, 10, 5 }));
+    close(seeded);
+    // Another throttle keeps its fresh records.
+    const int fresh = OpenPort(sim.LinkPath("COM4"));
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(ToFrame(Exchange(fresh, SealedFrame({ ReadVehicleName, 3 }))),
+        SealedFrame({ ReadVehicleName, 3, 70, 70, 70, 70, 70, 70, 70, 70 }));
+    close(fresh);
+    EXPECT_EQ(sim.Stop(), 0);
+
+    // A missing file, or a value a throttle cannot hold, stops the start with a reason.
+    (*table)[9].Umax = 30.0f;
+    const std::string bad = sim.Dir() + "/zu hoch.tfz";
+    ASSERT_TRUE(WriteVehicleFile(bad, *table));
+    const std::pair<std::string, std::string> cases[] = {
+        { sim.Dir() + "/fehlt.tfz", "cannot read records file" },
+        { bad, "record 9: Umax does not fit a byte" },
+    };
+    for (const auto& [file, reason] : cases) {
+        SimRunner failing;
+        EXPECT_FALSE(failing.Start({ "--records", "COM3:" + file, "COM3:5:0:1.74" }));
+        EXPECT_EQ(failing.ExitCode(), 1);
+        EXPECT_NE(failing.ErrorText().find(reason), std::string::npos) << failing.ErrorText();
+    }
 }
 
 TEST_F(TvxsimTest, EachFaultKindDamagesOneReply)
