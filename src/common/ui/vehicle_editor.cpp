@@ -86,6 +86,8 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
 
     auto* help = PictureButton(this, "Hilfe.bmp", "Hilfe", QRect(160, 10, 25, 25));
     help->setObjectName(QStringLiteral("helpButton"));
+    if (!host_.HelpButton)
+        help->hide();
     connect(help, &QToolButton::clicked, this, [this] {
         if (host_.Help)
             host_.Help();

@@ -28,6 +28,8 @@ struct EditorHost {
     // Disabled while the editor is open, enabled again before AfterClosing.
     std::vector<QPointer<QWidget>> DisabledWindows;
     bool TextEditable = true;
+    // A program without a help window hides the help button.
+    bool HelpButton = true;
     // Each may be empty.
     std::function<void()> Help;
     std::function<void()> MarkChanged;

@@ -1,0 +1,395 @@
+#include "drive_window.h"
+
+#include "assets.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "names_progress_window.h"
+#include "picture_button.h"
+#include "vehicle_editor.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStatusBar>
+
+namespace tvx {
+
+namespace {
+
+constexpr int StatusBarHeight = 22;
+
+const QString ErrorTitle = QStringLiteral("Fehler!");
+const QString WarningTitle = QStringLiteral("Warnung");
+
+QString TransferAbortedText()
+{
+    return QString::fromUtf8("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen.");
+}
+
+QString EditFailedText()
+{
+    return QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!");
+}
+
+QString NamesWriteFailedText()
+{
+    return QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!");
+}
+
+QFont Arial(int points)
+{
+    QFont font(QStringLiteral("Arial"), points);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QLabel* Text(QWidget* parent, const char* objectName, const QString& text, const QRect& rect,
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setGeometry(rect);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    return label;
+}
+
+QProgressBar* Bar(QWidget* parent, const char* objectName, const QRect& rect, const QColor& colour)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(objectName));
+    bar->setGeometry(rect);
+    bar->setRange(0, 255);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    // One smooth bar in its own colour, whatever the style draws otherwise.
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+                                      "QProgressBar::chunk { background-color: %1; }")
+                           .arg(colour.name()));
+    return bar;
+}
+
+} // namespace
+
+DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
+    : QWidget(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , session_(session)
+    , dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("driveWindow"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(Arial(8));
+
+    throttles_ = new QComboBox(this);
+    throttles_->setObjectName(QStringLiteral("throttleSelector"));
+    throttles_->setGeometry(10, 10, 90, 25);
+    throttles_->setToolTip(QString::fromUtf8("TVX auswählen"));
+    for (int i = 0; i < DeviceCount; ++i)
+        throttles_->addItem(QString());
+    connect(throttles_, &QComboBox::activated, this, &DriveWindow::SwitchThrottle);
+
+    vehicles_ = new QComboBox(this);
+    vehicles_->setObjectName(QStringLiteral("vehicleSelector"));
+    vehicles_->setGeometry(105, 10, 85, 25);
+    vehicles_->setToolTip(QString::fromUtf8("Tfz auswählen"));
+    vehicles_->setMaxVisibleItems(20);
+    for (int n = 1; n <= RecordCount; ++n)
+        vehicles_->addItem(QString());
+    connect(vehicles_, &QComboBox::activated, this, [this](int row) {
+        session_.SelectVehicle(row);
+        Render();
+    });
+
+    modelLabel_ = Text(this, "modelLabel", QStringLiteral(" "), QRect(10, 40, 65, 30), Qt::AlignLeft | Qt::AlignTop);
+    modelLabel_->setFont(Arial(7));
+    modelLabel_->setWordWrap(true);
+
+    auto* names = MakePictureButton(this, QStringLiteral("namesButton"), QRect(140, 40, 25, 25),
+        QStringLiteral("download_name.bmp"), QStringLiteral("Tfz-Namen von TVX laden"));
+    connect(names, &QPushButton::clicked, this, &DriveWindow::LoadNames);
+    auto* edit = MakePictureButton(this, QStringLiteral("editButton"), QRect(165, 40, 25, 25),
+        QStringLiteral("bearbeiten.bmp"), QStringLiteral("Tfz-Daten bearbeiten"));
+    connect(edit, &QPushButton::clicked, this, &DriveWindow::Edit);
+
+    statusPicture_ = MakePictureLabel(this, QStringLiteral("statusPicture"), QRect(75, 50, 50, 25),
+        QString::fromLatin1(PictureFile(StatusPicture::StatAus)));
+
+    Text(this, "actualCaption", QStringLiteral("Istwert"), QRect(10, 70, 50, 15));
+    actualText_ = Text(this, "actualText", QString::fromLatin1(NoVoltageText), QRect(155, 70, 35, 15),
+        Qt::AlignRight | Qt::AlignVCenter);
+    actualBar_ = Bar(this, "actualBar", QRect(10, 85, 180, 18), QColor(93, 160, 81));
+    setPointBar_ = Bar(this, "setPointBar", QRect(10, 102, 180, 18), QColor(208, 51, 47));
+    Text(this, "setPointCaption", QStringLiteral("Sollwert"), QRect(10, 121, 50, 14));
+    setPointText_ = Text(this, "setPointText", QString::fromLatin1(NoVoltageText), QRect(155, 121, 35, 14),
+        Qt::AlignRight | Qt::AlignVCenter);
+
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("setPointSlider"));
+    slider_->setGeometry(2, 135, 196, 20);
+    slider_->setRange(0, 255);
+    slider_->setPageStep(12);
+    slider_->setToolTip(QStringLiteral("Sollwert einstellen"));
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (rendering_)
+            return; // a reply moved it: nothing to send
+        session_.SliderMoved(value);
+        Render();
+    });
+
+    left_ = MakePictureButton(
+        this, QStringLiteral("leftButton"), QRect(25, 160, 50, 30), QStringLiteral("BuLeft.bmp"), QString());
+    connect(left_, &QPushButton::clicked, this, [this] {
+        session_.Left(Pointer());
+        Render();
+    });
+    auto* stop = MakePictureButton(this, QStringLiteral("stopButton"), QRect(75, 160, 50, 30),
+        QStringLiteral("BuStop.bmp"), QStringLiteral("Sofort anhalten"));
+    connect(stop, &QPushButton::clicked, this, [this] {
+        session_.StopButton();
+        Render();
+    });
+    right_ = MakePictureButton(
+        this, QStringLiteral("rightButton"), QRect(125, 160, 50, 30), QStringLiteral("BuRight.bmp"), QString());
+    connect(right_, &QPushButton::clicked, this, [this] {
+        session_.Right(Pointer());
+        Render();
+    });
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
+    statusBar_->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
+    statusField_ = new QLabel(statusBar_);
+    statusField_->setObjectName(QStringLiteral("statusField"));
+    statusField_->setTextFormat(Qt::PlainText);
+    statusBar_->addWidget(statusField_, 1);
+
+    // The five keys act whichever control has the focus, so the arrow keys
+    // never move the slider or a list directly.
+    const auto key = [this](int k, std::function<void()> action) {
+        auto* shortcut = new QShortcut(QKeySequence(k), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            action();
+            Render();
+        });
+    };
+    key(Qt::Key_Up, [this] { session_.UpKey(); });
+    key(Qt::Key_Down, [this] { session_.DownKey(); });
+    key(Qt::Key_Left, [this] { session_.Left(Pointer()); });
+    key(Qt::Key_Right, [this] { session_.Right(Pointer()); });
+    key(Qt::Key_Escape, [this] { session_.EscapeKey(); });
+
+    timer_.setInterval(PollIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &DriveWindow::PollNow);
+
+    RefillThrottles();
+    RefillVehicles();
+    Render();
+}
+
+void DriveWindow::StartPolling()
+{
+    timer_.start();
+}
+
+void DriveWindow::PollNow()
+{
+    session_.Poll(Pointer());
+    Render();
+}
+
+PointerPos DriveWindow::Pointer() const
+{
+    if (pointerSource_)
+        return pointerSource_();
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(p))
+        return PointerPos {};
+    return PointerPos { p.x(), p.y() };
+}
+
+void DriveWindow::RefillThrottles()
+{
+    const StoredDeviceTable& devices = session_.Devices();
+    for (int i = 0; i < DeviceCount; ++i)
+        throttles_->setItemText(i, FromWin1252(devices[static_cast<std::size_t>(i)].Name));
+    throttles_->setCurrentIndex(session_.ThrottleIndex());
+    setWindowTitle(FromWin1252(devices[static_cast<std::size_t>(session_.ThrottleIndex())].Name));
+}
+
+void DriveWindow::RefillVehicles()
+{
+    const RecordTable& records = session_.Records();
+    for (int n = 1; n <= RecordCount; ++n)
+        vehicles_->setItemText(n - 1, FromWin1252(records[static_cast<std::size_t>(n)].Name));
+    vehicles_->setCurrentIndex(session_.CurrentVehicle() - 1);
+}
+
+void DriveWindow::Render()
+{
+    const DriveView& v = session_.View();
+    const bool all = !shown_;
+    const DriveView old = all ? DriveView {} : *shown_;
+    rendering_ = true;
+    if (all || v.ActualBar != old.ActualBar)
+        actualBar_->setValue(v.ActualBar);
+    if (all || v.SetPointBar != old.SetPointBar)
+        setPointBar_->setValue(v.SetPointBar);
+    if (slider_->value() != v.Slider)
+        slider_->setValue(v.Slider);
+    if (all || v.ActualText != old.ActualText)
+        actualText_->setText(FromWin1252(v.ActualText));
+    if (all || v.SetPointText != old.SetPointText)
+        setPointText_->setText(FromWin1252(v.SetPointText));
+    if (all || v.Picture != old.Picture)
+        statusPicture_->setPixmap(Picture(QString::fromLatin1(PictureFile(v.Picture))));
+    if (all || v.StatusText != old.StatusText)
+        statusField_->setText(FromWin1252(v.StatusText));
+    if (all || v.ModelLabel != old.ModelLabel)
+        modelLabel_->setText(FromWin1252(v.ModelLabel));
+    if (all || v.LeftTip != old.LeftTip)
+        left_->setToolTip(FromWin1252(v.LeftTip));
+    if (all || v.RightTip != old.RightTip)
+        right_->setToolTip(FromWin1252(v.RightTip));
+    if (vehicles_->currentIndex() != v.VehicleRow)
+        vehicles_->setCurrentIndex(v.VehicleRow);
+    rendering_ = false;
+    shown_ = v;
+}
+
+void DriveWindow::BeginFlow()
+{
+    busy_ = true;
+    timer_.stop();
+}
+
+void DriveWindow::EndFlow()
+{
+    busy_ = false;
+    if (closePending_) {
+        close();
+        return;
+    }
+    timer_.start();
+}
+
+void DriveWindow::ShowNamesWriteFailure()
+{
+    dialogs_.Message(this, WarningTitle, NamesWriteFailedText());
+}
+
+void DriveWindow::SwitchThrottle(int row)
+{
+    if (busy_)
+        return;
+    BeginFlow();
+    const ThrottleSession::SwitchResult result = session_.SwitchThrottle(row);
+    RefillThrottles();
+    RefillVehicles();
+    Render();
+    if (!result.SettingsRead)
+        dialogs_.Message(this, WarningTitle, QString::fromLatin1(SettingsReadFailedText));
+    if (result.Names == NamesOutcome::CreateFailed)
+        ShowNamesWriteFailure();
+    EndFlow();
+}
+
+void DriveWindow::LoadNames()
+{
+    if (busy_)
+        return;
+    BeginFlow();
+    setEnabled(false);
+    bool ok = false;
+    {
+        NamesProgressWindow progress(this);
+        ok = session_.LoadNames([&progress, this](int n) {
+            if (n == 1)
+                Render(); // the display reset
+            progress.ShowVehicle(n);
+        });
+        progress.close();
+    }
+    setEnabled(true);
+    activateWindow();
+    Render();
+    if (!ok) {
+        dialogs_.Message(this, ErrorTitle, TransferAbortedText());
+    } else {
+        if (!session_.WriteNames())
+            ShowNamesWriteFailure();
+        RefillVehicles();
+    }
+    EndFlow();
+}
+
+void DriveWindow::Edit()
+{
+    if (busy_)
+        return;
+    BeginFlow();
+    bool ok = session_.ReadVehicleForEdit();
+    Render();
+    if (ok) {
+        const int n = session_.CurrentVehicle();
+        bool accepted = false;
+        EditorHost host;
+        host.RecordNumber = n;
+        host.ReferencePos = pos();
+        host.DisabledWindows = { this };
+        host.TextEditable = false;
+        // Trelvi has no help window; a button that does nothing is worse than none.
+        host.HelpButton = false;
+        host.MarkChanged = [&accepted] { accepted = true; };
+        host.AfterClosing = [this] {
+            raise();
+            activateWindow();
+        };
+        OpenEditor(session_.Records(), host, dialogs_);
+        if (accepted) {
+            ok = session_.WriteVehicleFromEdit();
+            if (ok) {
+                vehicles_->setItemText(n - 1, FromWin1252(session_.Records()[static_cast<std::size_t>(n)].Name));
+                vehicles_->setCurrentIndex(n - 1);
+            }
+        }
+    }
+    if (!ok)
+        dialogs_.Message(this, ErrorTitle, EditFailedText());
+    else if (!session_.WriteNames())
+        ShowNamesWriteFailure();
+    EndFlow();
+}
+
+void DriveWindow::RequestClose()
+{
+    if (busy_) {
+        closePending_ = true;
+        return;
+    }
+    close();
+}
+
+void DriveWindow::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        // A names load or an edit runs and the window is disabled.
+        event->ignore();
+        return;
+    }
+    timer_.stop();
+    session_.Shutdown();
+    Render();
+    event->accept();
+}
+
+} // namespace tvx

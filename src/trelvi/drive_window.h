@@ -1,0 +1,86 @@
+// The drive window of the on-screen throttle: renders the session's view
+// and forwards input to it. The 50 ms poll timer lives here.
+#pragma once
+
+#include "drive_view.h"
+#include "throttle_session.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QStatusBar;
+
+namespace tvx {
+
+class Dialogs;
+class PictureButton;
+
+class DriveWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 200;
+    static constexpr int ClientHeight = 220;
+
+    DriveWindow(ThrottleSession& session, Dialogs& dialogs);
+
+    // Starts the poll timer.
+    void StartPolling();
+    // Closes the window as the close box does; while a names load or an
+    // edit runs, the window closes when it is done.
+    void RequestClose();
+
+    // Tests give the pointer position; by default it is the mouse's.
+    void SetPointerSource(std::function<PointerPos()> source) { pointerSource_ = std::move(source); }
+
+    // One timer tick, for tests that do not want to wait.
+    void PollNow();
+
+    // Fills the selectors from the device table and the names.
+    void RefillThrottles();
+    void RefillVehicles();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    PointerPos Pointer() const;
+    void Render();
+    void SwitchThrottle(int row);
+    void LoadNames();
+    void Edit();
+    void BeginFlow();
+    void EndFlow();
+    void ShowNamesWriteFailure();
+
+    ThrottleSession& session_;
+    Dialogs& dialogs_;
+    QTimer timer_;
+    std::function<PointerPos()> pointerSource_;
+    std::optional<DriveView> shown_;
+    bool busy_ = false;
+    bool closePending_ = false;
+    bool rendering_ = false;
+
+    QComboBox* throttles_ = nullptr;
+    QComboBox* vehicles_ = nullptr;
+    QLabel* modelLabel_ = nullptr;
+    QLabel* statusPicture_ = nullptr;
+    QLabel* actualText_ = nullptr;
+    QLabel* setPointText_ = nullptr;
+    QProgressBar* actualBar_ = nullptr;
+    QProgressBar* setPointBar_ = nullptr;
+    QSlider* slider_ = nullptr;
+    PictureButton* left_ = nullptr;
+    PictureButton* right_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusField_ = nullptr;
+};
+
+} // namespace tvx

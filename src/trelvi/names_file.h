@@ -1,0 +1,24 @@
+// The names file of one throttle ("TFZnames<index>.tnf") as Trelvi keeps
+// it: read at start and on a switch, created when missing.
+#pragma once
+
+#include "vehicle_record.h"
+
+#include <filesystem>
+
+namespace tvx {
+
+enum class NamesOutcome {
+    Read, // the file's lines became the names
+    Created, // there was none: all names "--------", file written
+    CreateFailed, // there was none and it could not be written
+};
+
+// Names 1..255 from the file's first 255 lines (a missing line gives an
+// empty name); the other fields of the records stay.
+bool ReadNamesFile(const std::filesystem::path& file, RecordTable& table);
+
+// Reads the file, or sets every name to "--------" and writes it.
+NamesOutcome LoadNamesFile(const std::filesystem::path& file, RecordTable& table);
+
+} // namespace tvx

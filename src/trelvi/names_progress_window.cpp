@@ -1,0 +1,49 @@
+#include "names_progress_window.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QWindow>
+
+namespace tvx {
+
+NamesProgressWindow::NamesProgressWindow(QWidget* driveWindow)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("namesProgressWindow"));
+    setWindowTitle(QString::fromUtf8(Title));
+    setFixedSize(220, 40);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("namesProgress"));
+    bar_->setGeometry(10, 10, 200, 20);
+    bar_->setRange(1, 255);
+    bar_->setValue(1);
+    bar_->setTextVisible(false);
+    if (driveWindow) {
+        move(driveWindow->pos() + QPoint(10, 130));
+        // Stays above the drive window it belongs to.
+        if (driveWindow->windowHandle()) {
+            winId();
+            if (windowHandle())
+                windowHandle()->setTransientParent(driveWindow->windowHandle());
+        }
+    }
+}
+
+void NamesProgressWindow::ShowVehicle(int n)
+{
+    if (!isVisible()) {
+        show();
+        raise();
+    }
+    activateWindow();
+    bar_->setValue(n);
+    // Painted at once, so the window never looks dead; clicks and keys wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+int NamesProgressWindow::Value() const
+{
+    return bar_->value();
+}
+
+} // namespace tvx

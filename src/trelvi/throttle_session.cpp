@@ -1,0 +1,316 @@
+#include "throttle_session.h"
+
+#include "control_status.h"
+#include "model_tables.h"
+#include "record_commands.h"
+#include "vehicle_files.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tvx {
+
+ThrottleSession::ThrottleSession(SerialPort& port, std::filesystem::path workDir, Clock& clock)
+    : link_(port, TrelviPollIntervalMs, clock)
+    , workDir_(std::move(workDir))
+    , records_(std::make_unique<RecordTable>())
+{
+}
+
+bool ThrottleSession::ReadSettings()
+{
+    return ReadSettingsForThrottle(workDir_ / SettingsFileName, devices_);
+}
+
+std::filesystem::path ThrottleSession::NamesFile() const
+{
+    return NamesFilePath(workDir_, throttleIndex_);
+}
+
+NamesOutcome ThrottleSession::ReadNames()
+{
+    return LoadNamesFile(NamesFile(), *records_);
+}
+
+bool ThrottleSession::WriteNames() const
+{
+    return WriteNamesFile(NamesFile(), *records_);
+}
+
+void ThrottleSession::OpenPort()
+{
+    link_.SetPortNumber(devices_[static_cast<std::size_t>(throttleIndex_)].ComPort);
+    link_.OpenDevicePort();
+}
+
+void ThrottleSession::ClosePort()
+{
+    if (link_.IsOpen())
+        link_.Close();
+}
+
+ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
+{
+    SwitchResult result;
+    DisplayReset();
+    if (row >= 0 && row < DeviceCount)
+        throttleIndex_ = row;
+    ClosePort();
+    result.SettingsRead = ReadSettings();
+    result.Names = ReadNames();
+    view_.VehicleRow = currentVehicle_ - 1;
+    OpenPort();
+    return result;
+}
+
+LinkResult ThrottleSession::Send(const LinkFrame& request)
+{
+    link_.Request = request;
+    return link_.ExchangeFrame();
+}
+
+void ThrottleSession::DisplayReset()
+{
+    view_.Slider = 0;
+    view_.ActualBar = 0;
+    view_.SetPointBar = 0;
+    view_.ActualText = "0.0V";
+    view_.SetPointText = "0.0V";
+}
+
+void ThrottleSession::ShowNotReady(StatusPicture picture, const char* text)
+{
+    DisplayReset();
+    view_.Picture = picture;
+    view_.StatusText = text;
+}
+
+void ThrottleSession::Poll(PointerPos pointer)
+{
+    LinkFrame request = StatusQueryRequest();
+    if (lastModelIndex_ == AcModelIndex && toggleCountdown_ > 0) {
+        if (pointer != togglePointer_) {
+            toggleCountdown_ = 0;
+        } else {
+            --toggleCountdown_;
+            request = StatusQueryWithReversingPulseRequest();
+        }
+    }
+    switch (Send(request)) {
+    case LinkResult::Ok:
+        ShowReply(link_.Reply);
+        break;
+    case LinkResult::NoReply:
+        ShowNotReady(StatusPicture::StatAus, NotReadyText);
+        break;
+    case LinkResult::PortError:
+    case LinkResult::Rejected:
+    case LinkResult::BadChecksum:
+        // After a port error the exchange has reopened the port already, so
+        // the next poll retries.
+        ShowNotReady(StatusPicture::StatCom, InterfaceErrorText);
+        break;
+    }
+}
+
+void ThrottleSession::ShowReply(const LinkFrame& reply)
+{
+    const StatusReply s = DecodeStatusReply(reply);
+    if (s.Address != throttleIndex_ || ModelMaxVoltage(s.ModelIndex) == 0) {
+        ShowNotReady(StatusPicture::StatAus, NotReadyText);
+        return;
+    }
+    firmwareTimeLimit_ = FirmwareTimeLimit(s.FirmwareMajor, s.FirmwareMinor);
+    if (s.ModelIndex != lastModelIndex_) {
+        lastModelIndex_ = s.ModelIndex;
+        const bool ac = s.ModelIndex == AcModelIndex;
+        view_.LeftTip = ac ? ToggleTip : LeftTip;
+        view_.RightTip = ac ? ToggleTip : RightTip;
+        view_.ModelLabel = DeviceLabel(s.ModelIndex, s.FirmwareMajor, s.FirmwareMinor);
+    }
+    // Vehicle 0 does not exist: keep the vehicle we know.
+    if (s.SelectedVehicle != currentVehicle_ && s.SelectedVehicle != 0) {
+        currentVehicle_ = s.SelectedVehicle;
+        view_.VehicleRow = currentVehicle_ - 1;
+    }
+    view_.ActualBar = s.ActualValue;
+    view_.ActualText = FormatVolts(s.ActualValue, s.FullScale);
+    view_.SetPointBar = s.SetPoint;
+    view_.SetPointText = FormatVolts(s.SetPoint, s.FullScale);
+    view_.Slider = s.SetPoint;
+    rememberedSetPoint_ = s.SetPoint;
+    SetStatus(s.DeviceMessage, s.Direction);
+}
+
+void ThrottleSession::SetStatus(int message, int direction)
+{
+    switch (message) {
+    case 0:
+        if (lastModelIndex_ == AcModelIndex) {
+            view_.Picture = toggleCountdown_ > 0 ? StatusPicture::PfeilLR : StatusPicture::StatOk;
+            view_.StatusText = toggleCountdown_ > 0 ? "TVX bereit, Umschalten" : "TVX bereit";
+        } else if (direction == 0) {
+            view_.Picture = StatusPicture::PfeilR;
+            view_.StatusText = "TVX bereit, Fahrtrichtung rechts";
+        } else {
+            view_.Picture = StatusPicture::PfeilL;
+            view_.StatusText = "TVX bereit, Fahrtrichtung links";
+        }
+        break;
+    case 1:
+        view_.Picture = StatusPicture::StatTmax;
+        view_.StatusText = "TVX-Meldung \xDC"
+                           "bertemperatur";
+        break;
+    case 2:
+        view_.Picture = StatusPicture::StatStop;
+        view_.StatusText = "TVX-Meldung NOT-Stopp";
+        break;
+    case 3:
+        view_.Picture = StatusPicture::StatStopS;
+        view_.StatusText = "TVX-Meldung NOT-STOPP (Synchro)";
+        break;
+    case 4:
+    case 5:
+        view_.Picture = StatusPicture::StatImax;
+        view_.StatusText = "TVX-Meldung Strombegrenzung";
+        break;
+    default:
+        break; // unknown messages leave picture and text as they are
+    }
+}
+
+void ThrottleSession::SendSetPoint()
+{
+    rememberedSetPoint_ = std::clamp(rememberedSetPoint_, 0, 255);
+    Send(SetSpeedRequest(rememberedSetPoint_)); // the next poll shows the outcome
+}
+
+void ThrottleSession::SliderMoved(int position)
+{
+    view_.Slider = position;
+    rememberedSetPoint_ = position;
+    SendSetPoint();
+}
+
+void ThrottleSession::UpKey()
+{
+    toggleCountdown_ = 0;
+    rememberedSetPoint_ = view_.Slider + SetPointStep;
+    SendSetPoint();
+}
+
+void ThrottleSession::DownKey()
+{
+    toggleCountdown_ = 0;
+    rememberedSetPoint_ = view_.Slider - SetPointStep;
+    SendSetPoint();
+}
+
+void ThrottleSession::Stop()
+{
+    DisplayReset();
+    Send(ImmediateStopRequest());
+}
+
+void ThrottleSession::StopButton()
+{
+    Stop();
+}
+
+void ThrottleSession::EscapeKey()
+{
+    toggleCountdown_ = 0;
+    Stop();
+}
+
+void ThrottleSession::Direction(bool left, PointerPos pointer)
+{
+    DisplayReset();
+    Send(StopDirectionRequest(left));
+    if (lastModelIndex_ != AcModelIndex)
+        return;
+    if (toggleCountdown_ == 0) {
+        toggleCountdown_ = TogglePolls;
+        togglePointer_ = pointer;
+    } else {
+        toggleCountdown_ = 0;
+    }
+}
+
+void ThrottleSession::Left(PointerPos pointer)
+{
+    Direction(true, pointer);
+}
+
+void ThrottleSession::Right(PointerPos pointer)
+{
+    Direction(false, pointer);
+}
+
+void ThrottleSession::SelectVehicle(int row)
+{
+    DisplayReset();
+    if (row < 0 || row >= RecordCount)
+        return;
+    currentVehicle_ = row + 1;
+    view_.VehicleRow = row;
+    Send(SelectVehicleRequest(currentVehicle_)); // the next poll shows what the throttle drives
+}
+
+void ThrottleSession::Shutdown()
+{
+    DisplayReset();
+    if (!link_.IsOpen())
+        link_.OpenDevicePort();
+    Send(ImmediateStopRequest());
+    ClosePort();
+}
+
+bool ThrottleSession::LoadNames(const std::function<void(int n)>& progress)
+{
+    DisplayReset();
+    bool ok = true;
+    for (int n = 1; n <= RecordCount; ++n) {
+        if (progress)
+            progress(n);
+        if (Send(ReadVehicleNameRequest(n)) != LinkResult::Ok) {
+            ok = false;
+            break;
+        }
+        Records()[static_cast<std::size_t>(n)].Name = NameOfReply(link_.Reply, tables_);
+    }
+    if (Send(SelectVehicleRequest(currentVehicle_)) != LinkResult::Ok)
+        ok = false;
+    return ok;
+}
+
+bool ThrottleSession::ReadVehicleForEdit()
+{
+    DisplayReset();
+    // Without an accepted status reply neither the model's voltage nor the
+    // firmware's time limit is known, and the times would go out as 0.
+    if (!LimitsKnown())
+        return false;
+    VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    if (Send(ReadVehicleNameRequest(currentVehicle_)) != LinkResult::Ok)
+        return false;
+    record.Name = NameOfReply(link_.Reply, tables_);
+    if (Send(ReadVehicleDataRequest(currentVehicle_)) != LinkResult::Ok)
+        return false;
+    StoreDataReply(link_.Reply, record);
+    return true;
+}
+
+bool ThrottleSession::WriteVehicleFromEdit()
+{
+    const VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    if (Send(WriteVehicleNameRequest(currentVehicle_, record.Name, tables_)) != LinkResult::Ok)
+        return false;
+    UploadLimits limits;
+    limits.MaxVoltage = ModelMaxVoltage(lastModelIndex_);
+    limits.TimeLimit = firmwareTimeLimit_;
+    return Send(WriteVehicleDataRequest(currentVehicle_, record, limits)) == LinkResult::Ok;
+}
+
+} // namespace tvx

@@ -1,0 +1,121 @@
+// One on-screen throttle without its window: the link to the throttle, the
+// throttle state and the decisions of the drive window (which frame an
+// event sends, what a reply makes the display show). The window renders
+// View() and forwards input; tests drive it through a fake port.
+#pragma once
+
+#include "char_tables.h"
+#include "device_link.h"
+#include "drive_view.h"
+#include "names_file.h"
+#include "settings.h"
+#include "vehicle_record.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tvx {
+
+constexpr int PollIntervalMs = 50;
+constexpr int TogglePolls = 60;
+constexpr int SetPointStep = 12;
+constexpr int AcModelIndex = 6;
+
+// Mouse pointer in client coordinates of the drive window; both -1 while
+// the pointer is outside the client area.
+struct PointerPos {
+    int X = -1;
+    int Y = -1;
+    bool operator==(const PointerPos& o) const { return X == o.X && Y == o.Y; }
+    bool operator!=(const PointerPos& o) const { return !(*this == o); }
+};
+
+class ThrottleSession {
+public:
+    // workDir holds "Trelvo.ini" and the names files.
+    ThrottleSession(SerialPort& port, std::filesystem::path workDir, Clock& clock = SystemClock());
+
+    // --- Start-up and switching
+    void SetThrottleIndex(int index) { throttleIndex_ = index; }
+    int ThrottleIndex() const { return throttleIndex_; }
+    // Re-reads "Trelvo.ini"; false when it cannot be opened (the table keeps
+    // what it held).
+    bool ReadSettings();
+    NamesOutcome ReadNames();
+    bool WriteNames() const;
+    std::filesystem::path NamesFile() const;
+    // COM number := ComPort of the entry; opens it. Failures show at the next poll.
+    void OpenPort();
+    void ClosePort();
+
+    struct SwitchResult {
+        bool SettingsRead = true;
+        NamesOutcome Names = NamesOutcome::Read;
+    };
+    // The throttle selector picked a row (also the selected one).
+    SwitchResult SwitchThrottle(int row);
+
+    // --- The drive window's events
+    void Poll(PointerPos pointer);
+    void SliderMoved(int position);
+    void UpKey();
+    void DownKey();
+    void EscapeKey();
+    void StopButton();
+    void Left(PointerPos pointer);
+    void Right(PointerPos pointer);
+    void SelectVehicle(int row);
+    void DisplayReset();
+    // End of the process: display reset and the stop frame, then the port
+    // closes. A port that is not open is opened for the stop first.
+    void Shutdown();
+
+    // --- Names and editing. Both return false when an exchange failed.
+    // Reads names 1..255 into the records; progress gets each n first. The
+    // select-vehicle frame for the current vehicle follows in any case.
+    bool LoadNames(const std::function<void(int n)>& progress);
+    // Whether a status reply was accepted, so the limits for sending are known.
+    bool LimitsKnown() const { return lastModelIndex_ >= 0; }
+    // Reads name and data of the current vehicle into its record.
+    bool ReadVehicleForEdit();
+    // Sends name and data of the current vehicle, capped to the throttle.
+    bool WriteVehicleFromEdit();
+
+    // --- State
+    const DriveView& View() const { return view_; }
+    StoredDeviceTable& Devices() { return devices_; }
+    RecordTable& Records() { return *records_; }
+    CharTables& Tables() { return tables_; }
+    DeviceLink& Link() { return link_; }
+    int CurrentVehicle() const { return currentVehicle_; }
+    int LastModelIndex() const { return lastModelIndex_; }
+    int FirmwareTimeLimitSeconds() const { return firmwareTimeLimit_; }
+    int ToggleCountdown() const { return toggleCountdown_; }
+    int RememberedSetPoint() const { return rememberedSetPoint_; }
+
+private:
+    LinkResult Send(const LinkFrame& request);
+    void SendSetPoint();
+    void Stop();
+    void Direction(bool left, PointerPos pointer);
+    void ShowNotReady(StatusPicture picture, const char* text);
+    void ShowReply(const LinkFrame& reply);
+    void SetStatus(int message, int direction);
+
+    DeviceLink link_;
+    std::filesystem::path workDir_;
+    int throttleIndex_ = 0;
+    StoredDeviceTable devices_ {};
+    std::unique_ptr<RecordTable> records_;
+    CharTables tables_ {};
+    DriveView view_;
+    int currentVehicle_ = 1;
+    int lastModelIndex_ = -1;
+    int firmwareTimeLimit_ = 0;
+    int toggleCountdown_ = 0;
+    PointerPos togglePointer_;
+    int rememberedSetPoint_ = 0;
+};
+
+} // namespace tvx

@@ -1,0 +1,339 @@
+// The drive window renders the session and forwards input: its controls,
+// the keys whichever control has the focus, and the names and edit flows
+// with their messages.
+#include "control_status.h"
+#include "drive_window.h"
+#include "fake_serial_port.h"
+#include "picture_button.h"
+#include "record_commands.h"
+#include "scripted_dialogs.h"
+#include "test_dir.h"
+#include "text_file.h"
+#include "ui_test_helpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+using test::ByTip;
+using test::WhileEditorOpen;
+
+constexpr int Index = 2;
+
+std::vector<std::uint8_t> Bytes(LinkFrame f)
+{
+    SealFrame(f);
+    return { f.begin(), f.end() };
+}
+
+std::vector<std::uint8_t> Frame(const LinkFrame& f)
+{
+    return { f.begin(), f.end() };
+}
+
+std::vector<std::uint8_t> StatusBytes(int vehicle, int setPoint, int model = 0, int major = 1, int minor = 74)
+{
+    return Bytes(LinkFrame { 1, LowByte(vehicle), LowByte(setPoint), LowByte(setPoint), 0, 0, 120,
+        LowByte(Index | (model << 5)), LowByte(major), LowByte(minor), 0 });
+}
+
+class DriveWindowTest : public ::testing::Test {
+protected:
+    TestDir dir;
+    FakeClock clock;
+    FakeSerialPort port { clock };
+    ThrottleSession session { port, dir.Path(), clock };
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DriveWindow> window;
+
+    void SetUp() override
+    {
+        session.SetThrottleIndex(Index);
+        session.Devices()[Index].Name = "Bahnhof";
+        session.Devices()[Index].ComPort = 1;
+        for (int n = 1; n <= RecordCount; ++n)
+            session.Records()[static_cast<std::size_t>(n)].Name = "alt" + std::to_string(n);
+        session.OpenPort();
+        window = std::make_unique<DriveWindow>(session, dialogs);
+        window->SetPointerSource([] { return PointerPos {}; });
+        window->move(100, 50);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void Answer(const std::vector<std::uint8_t>& bytes) { port.Replies.push_back({ bytes }); }
+    void Poll(int vehicle, int setPoint, int model = 0, int major = 1, int minor = 74)
+    {
+        Answer(StatusBytes(vehicle, setPoint, model, major, minor));
+        window->PollNow();
+    }
+    template <typename T = QWidget> T* Named(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    const std::vector<std::uint8_t>& Last() const { return port.Written.back(); }
+    QComboBox* Vehicles() { return Named<QComboBox>("vehicleSelector"); }
+};
+
+TEST_F(DriveWindowTest, ControlsSitWhereTheyBelong)
+{
+    EXPECT_EQ(window->size(), QSize(200, 220));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Bahnhof"));
+    const test::ExpectedControl controls[] = {
+        { "TVX auswählen", QRect(10, 10, 90, 25) },
+        { "Tfz auswählen", QRect(105, 10, 85, 25) },
+        { "Tfz-Namen von TVX laden", QRect(140, 40, 25, 25) },
+        { "Tfz-Daten bearbeiten", QRect(165, 40, 25, 25) },
+        { "Sollwert einstellen", QRect(2, 135, 196, 20) },
+        { "Sofort anhalten", QRect(75, 160, 50, 30) },
+    };
+    test::ExpectControls(window.get(), controls);
+    const struct {
+        const char* Name;
+        QRect Rect;
+        const char* Picture;
+    } pictures[] = {
+        { "namesButton", QRect(140, 40, 25, 25), "download_name.bmp" },
+        { "editButton", QRect(165, 40, 25, 25), "bearbeiten.bmp" },
+        { "leftButton", QRect(25, 160, 50, 30), "BuLeft.bmp" },
+        { "stopButton", QRect(75, 160, 50, 30), "BuStop.bmp" },
+        { "rightButton", QRect(125, 160, 50, 30), "BuRight.bmp" },
+    };
+    for (const auto& p : pictures) {
+        auto* button = Named<PictureButton>(p.Name);
+        ASSERT_NE(button, nullptr) << p.Name;
+        EXPECT_EQ(button->geometry(), p.Rect) << p.Name;
+        EXPECT_FALSE(button->Picture().isNull()) << p.Name;
+        EXPECT_EQ(button->Picture().toImage(), Picture(QString::fromLatin1(p.Picture)).toImage()) << p.Name;
+    }
+    EXPECT_EQ(Named("leftButton")->toolTip(), QString());
+    EXPECT_EQ(Named("rightButton")->toolTip(), QString());
+
+    auto* model = Named<QLabel>("modelLabel");
+    EXPECT_EQ(model->geometry(), QRect(10, 40, 65, 30));
+    EXPECT_EQ(model->font().pointSize(), 7);
+    EXPECT_EQ(model->text(), QStringLiteral(" "));
+    EXPECT_EQ(Named("statusPicture")->geometry(), QRect(75, 50, 50, 25));
+    EXPECT_EQ(Named<QLabel>("actualText")->text(), QStringLiteral("-.--V"));
+    EXPECT_EQ(Named<QLabel>("actualText")->geometry(), QRect(155, 70, 35, 15));
+    EXPECT_EQ(Named<QLabel>("setPointText")->geometry(), QRect(155, 121, 35, 14));
+    EXPECT_EQ(Named<QLabel>("actualCaption")->text(), QStringLiteral("Istwert"));
+    EXPECT_EQ(Named<QLabel>("setPointCaption")->text(), QStringLiteral("Sollwert"));
+    EXPECT_EQ(Named("actualBar")->geometry(), QRect(10, 85, 180, 18));
+    EXPECT_EQ(Named("setPointBar")->geometry(), QRect(10, 102, 180, 18));
+    EXPECT_EQ(Named<QProgressBar>("actualBar")->maximum(), 255);
+    EXPECT_EQ(Named<QComboBox>("throttleSelector")->count(), 17);
+    EXPECT_EQ(Named<QComboBox>("throttleSelector")->currentIndex(), Index);
+    EXPECT_EQ(Vehicles()->count(), 255);
+    EXPECT_EQ(Vehicles()->itemText(254), QStringLiteral("alt255"));
+    EXPECT_EQ(Vehicles()->currentIndex(), 0);
+}
+
+TEST_F(DriveWindowTest, RendersRepliesAndSetsTipsOnModelChange)
+{
+    Poll(5, 255, 6, 2, 0);
+    EXPECT_EQ(Named<QLabel>("modelLabel")->text(), QStringLiteral("TVX5100AC  V2.00"));
+    EXPECT_EQ(Named("leftButton")->toolTip(), QStringLiteral("Fahrtrichtung umschalten"));
+    EXPECT_EQ(Named<QSlider>("setPointSlider")->value(), 255);
+    EXPECT_EQ(Named<QProgressBar>("setPointBar")->value(), 255);
+    EXPECT_EQ(Named<QLabel>("setPointText")->text(), QStringLiteral("12.0V"));
+    EXPECT_EQ(Named<QLabel>("statusField")->text(), QStringLiteral("TVX bereit"));
+    EXPECT_EQ(Vehicles()->currentIndex(), 4);
+    EXPECT_EQ(port.Written.size(), 1u); // following the reply sends nothing
+
+    window->PollNow(); // no reply
+    EXPECT_EQ(Named<QLabel>("statusField")->text(), QStringLiteral("TVX nicht bereit!"));
+    EXPECT_EQ(Named<QSlider>("setPointSlider")->value(), 0);
+    EXPECT_EQ(Named<QLabel>("actualText")->text(), QStringLiteral("0.0V"));
+}
+
+TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
+{
+    Poll(1, 100);
+    const char* focused[] = { "setPointSlider", "vehicleSelector", "throttleSelector", "stopButton" };
+    for (const char* name : focused) {
+        SCOPED_TRACE(name);
+        QWidget* w = Named(name);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Up);
+        EXPECT_EQ(Last(), Frame(SetSpeedRequest(112)));
+        QTest::keyClick(w, Qt::Key_Down);
+        EXPECT_EQ(Last(), Frame(SetSpeedRequest(88)));
+        // The keys never move the slider or a list themselves.
+        EXPECT_EQ(Named<QSlider>("setPointSlider")->value(), 100);
+        EXPECT_EQ(Vehicles()->currentIndex(), 0);
+        EXPECT_EQ(Named<QComboBox>("throttleSelector")->currentIndex(), Index);
+        QTest::keyClick(w, Qt::Key_Left);
+        EXPECT_EQ(Last(), Frame(StopDirectionRequest(true)));
+        QTest::keyClick(w, Qt::Key_Right);
+        EXPECT_EQ(Last(), Frame(StopDirectionRequest(false)));
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
+        Poll(1, 100);
+    }
+}
+
+TEST_F(DriveWindowTest, ButtonsSliderAndVehicleListSendTheirFrames)
+{
+    Poll(1, 0);
+    auto* slider = Named<QSlider>("setPointSlider");
+    const std::size_t before = port.Written.size();
+    slider->setValue(40);
+    slider->setValue(41);
+    EXPECT_EQ(port.Written.size(), before + 2);
+    EXPECT_EQ(Last(), Frame(SetSpeedRequest(41)));
+
+    QTest::mouseClick(Named<QPushButton>("stopButton"), Qt::LeftButton);
+    EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
+    EXPECT_EQ(slider->value(), 0);
+    QTest::mouseClick(Named<QPushButton>("leftButton"), Qt::LeftButton);
+    EXPECT_EQ(Last(), Frame(StopDirectionRequest(true)));
+    QTest::mouseClick(Named<QPushButton>("rightButton"), Qt::LeftButton);
+    EXPECT_EQ(Last(), Frame(StopDirectionRequest(false)));
+
+    // Picking a row, also the one already selected, selects that vehicle.
+    emit Vehicles()->activated(6);
+    EXPECT_EQ(Last(), Frame(SelectVehicleRequest(7)));
+    emit Vehicles()->activated(6);
+    EXPECT_EQ(Last(), Frame(SelectVehicleRequest(7)));
+}
+
+TEST_F(DriveWindowTest, NamesLoadFillsListAndFile)
+{
+    session.Tables().scroll_tab[20] = 'Z';
+    Poll(3, 0);
+    for (int n = 1; n <= 255; ++n)
+        Answer(Bytes(LinkFrame { 4, LowByte(n), 20, 20, 0, 0, 0, 0, 0, 0, 0 }));
+    Answer(StatusBytes(3, 0));
+    QTest::mouseClick(Named<QPushButton>("namesButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(Last(), Frame(SelectVehicleRequest(3)));
+    EXPECT_EQ(Vehicles()->itemText(0), QStringLiteral("ZZ"));
+    EXPECT_EQ(Vehicles()->currentIndex(), 2);
+    EXPECT_TRUE(window->isEnabled());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    EXPECT_EQ(lines, std::vector<std::string>(255, "ZZ"));
+}
+
+TEST_F(DriveWindowTest, FailedNamesLoadLeavesListAndFile)
+{
+    Poll(3, 0);
+    for (int n = 1; n <= 99; ++n)
+        Answer(Bytes(LinkFrame { 4, LowByte(n), 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    QTest::mouseClick(Named<QPushButton>("namesButton"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
+    EXPECT_EQ(dialogs.Shown[0].Text,
+        QString::fromUtf8("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen."));
+    EXPECT_EQ(Last(), Frame(SelectVehicleRequest(3)));
+    EXPECT_EQ(Vehicles()->itemText(0), QStringLiteral("alt1"));
+    EXPECT_EQ(session.Records()[1].Name, "");
+    EXPECT_FALSE(std::filesystem::exists(session.NamesFile()));
+}
+
+class EditTest : public DriveWindowTest {
+protected:
+    void ReadReplies(int n)
+    {
+        session.Tables().scroll_tab[30] = 'Q';
+        Answer(Bytes(LinkFrame { 4, LowByte(n), 30, 30, 30, 0, 0, 0, 0, 0, 0 }));
+        Answer(Bytes(LinkFrame { 5, LowByte(n), 1, 120, 0, 60, 50, 50, 10, 10, 0 }));
+    }
+    void ClickEdit() { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); }
+};
+
+TEST_F(EditTest, TakenOverDataGoesOutCapped)
+{
+    Poll(4, 0, 0, 1, 50);
+    ReadReplies(4);
+    Answer(Bytes(LinkFrame { 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    Answer(Bytes(LinkFrame { 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    bool helpHidden = false, textDisabled = false, driveDisabled = false;
+    QPoint editorPos;
+    const bool closed = WhileEditorOpen(
+        [&](VehicleEditor& e) {
+            helpHidden = !e.findChild<QToolButton*>(QStringLiteral("helpButton"))->isVisible();
+            textDisabled = !ByTip<QLineEdit>(&e, QString::fromUtf8("Text zur freien Verfügung"))->isEnabled();
+            driveDisabled = !window->isEnabled();
+            editorPos = e.pos();
+            EXPECT_EQ(ByTip<QLineEdit>(&e, QStringLiteral("Name des Fahrzeugs"))->text(), QStringLiteral("QQQ"));
+            auto* umax = ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"));
+            umax->setText(QStringLiteral("16"));
+            ByTip<QLineEdit>(&e, QStringLiteral("Beschleunigungszeit in Sekunden"))->setText(QStringLiteral("200"));
+            QTest::mouseClick(ByTip<QToolButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
+        },
+        [&] { ClickEdit(); });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(helpHidden);
+    EXPECT_TRUE(textDisabled);
+    EXPECT_TRUE(driveDisabled);
+    EXPECT_EQ(editorPos, window->pos() + QPoint(50, 70));
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QStringLiteral("|")).toStdString();
+    ASSERT_GE(port.Written.size(), 4u);
+    EXPECT_EQ(port.Written[port.Written.size() - 2][0], 2);
+    EXPECT_EQ(Last()[0], 3);
+    EXPECT_EQ(Last()[3], 120); // Umax 16 V on a 12 V model
+    EXPECT_EQ(Last()[8], 90); // Tbes 200 s on firmware 1.50
+    EXPECT_FLOAT_EQ(session.Records()[4].Umax, 16.0f); // the record keeps what was taken over
+    EXPECT_EQ(Vehicles()->itemText(3), QStringLiteral("QQQ"));
+    EXPECT_TRUE(window->isEnabled());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    EXPECT_EQ(lines[3], "QQQ");
+}
+
+TEST_F(EditTest, CancelSendsNothingButKeepsTheReadName)
+{
+    Poll(4, 0);
+    ReadReplies(4);
+    const std::size_t before = port.Written.size();
+    WhileEditorOpen(
+        [&](VehicleEditor& e) {
+            QTest::mouseClick(ByTip<QToolButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
+        },
+        [&] { ClickEdit(); });
+    EXPECT_EQ(port.Written.size(), before + 2); // the two reads only
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(Vehicles()->itemText(3), QStringLiteral("alt4")); // until the list is refilled
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    EXPECT_EQ(lines[3], "QQQ");
+    EXPECT_EQ(lines[4], "alt5");
+}
+
+TEST_F(EditTest, RefusedOrFailedEditShowsTheMessageAndWritesNoFile)
+{
+    ClickEdit(); // no status reply accepted yet
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!"));
+    EXPECT_TRUE(port.Written.empty());
+
+    Poll(4, 0);
+    ClickEdit(); // the throttle does not answer
+    EXPECT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(test::OpenEditorWindow(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(session.NamesFile()));
+}
+
+TEST_F(DriveWindowTest, ClosingStopsTheTrainAndClosesThePort)
+{
+    Poll(1, 200);
+    window->close();
+    EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
+    EXPECT_FALSE(session.Link().IsOpen());
+}
+
+} // namespace
+} // namespace tvx
