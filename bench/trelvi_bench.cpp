@@ -1,0 +1,308 @@
+// 17 Trelvi processes against tvxsim (17 throttles), as after 17 presses of
+// Drive: polls per second of each process, CPU per process, peak resident
+// memory per process, time from the start of a process to its first poll,
+// and the time from a key press to its frame on the line.
+//
+// The processes run offscreen. The key presses go to an 18th drive window
+// inside this program (on an 18th simulated throttle), pressed at random
+// moments from another thread while the 17 processes run.
+// Usage: trelvi_bench [seconds]   (default 30)
+#include "control_status.h"
+#include "drive_window.h"
+#include "qt_serial_port.h"
+#include "scripted_dialogs.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace tvx;
+using BenchClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int Processes = 17;
+constexpr int KeyPort = 18;
+
+double Since(BenchClock::time_point t0)
+{
+    return std::chrono::duration<double>(BenchClock::now() - t0).count();
+}
+
+// The simulator's log, read as it grows.
+class LogReader {
+public:
+    explicit LogReader(const QString& path)
+        : file_(path)
+    {
+    }
+    // New complete lines since the last call.
+    QList<QByteArray> NewLines()
+    {
+        if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly))
+            return {};
+        rest_ += file_.readAll();
+        const int end = rest_.lastIndexOf('\n');
+        if (end < 0)
+            return {};
+        QList<QByteArray> lines = rest_.left(end).split('\n');
+        rest_ = rest_.mid(end + 1);
+        return lines;
+    }
+
+private:
+    QFile file_;
+    QByteArray rest_;
+};
+
+struct LogLine {
+    qint64 Micros = 0;
+    int Port = 0;
+    bool Request = false;
+};
+
+bool Parse(const QByteArray& line, LogLine& out)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() < 3 || !parts[1].startsWith("COM"))
+        return false;
+    out.Micros = parts[0].toLongLong();
+    out.Port = parts[1].mid(3).toInt();
+    out.Request = parts[2] == "req";
+    return true;
+}
+
+// utime + stime of a process in seconds.
+double CpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong())
+        / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PeakRssMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Notes when a set-point frame is written, for the key-press latency.
+class TimedPort final : public SerialPort {
+public:
+    bool Open(const std::string& name) override { return port_.Open(name); }
+    bool IsOpen() const override { return port_.IsOpen(); }
+    void Close() override { port_.Close(); }
+    int BytesWaiting() override { return port_.BytesWaiting(); }
+    int Read(std::uint8_t* b, int n) override { return port_.Read(b, n); }
+    bool Write(const std::uint8_t* data, int count) override
+    {
+        const bool ok = port_.Write(data, count);
+        if (count == FrameSize && data[0] == ControlStatus && data[3] == 1 && data[5] == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (pressedAt) {
+                latenciesMs.push_back(
+                    std::chrono::duration<double, std::milli>(BenchClock::now() - *pressedAt).count());
+                pressedAt.reset();
+            }
+        }
+        return ok;
+    }
+    void DiscardInput() override { port_.DiscardInput(); }
+    bool TakeLineError() override { return port_.TakeLineError(); }
+    void WaitForData(int ms) override { port_.WaitForData(ms); }
+
+    std::mutex mutex;
+    std::optional<BenchClock::time_point> pressedAt;
+    std::vector<double> latenciesMs;
+
+private:
+    QtSerialPort port_;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+
+    QTemporaryDir dir;
+    const QString portDir = QDir(dir.path()).filePath(QStringLiteral("ports"));
+    const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
+    QStringList simArgs { QStringLiteral("--port-dir"), portDir, QStringLiteral("--log"), logPath };
+    const int models[] = { 0, 4, 6 };
+    for (int i = 0; i < Processes; ++i)
+        simArgs << QStringLiteral("COM%1:%2:%3:1.74").arg(i + 1).arg(i).arg(models[i % 3]);
+    simArgs << QStringLiteral("COM%1:0:0:1.74").arg(KeyPort);
+    QProcess sim;
+    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
+    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
+        std::fprintf(stderr, "tvxsim did not start\n");
+        return 1;
+    }
+    qputenv("TRELVO_PORT_DIR", portDir.toUtf8());
+    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+
+    StoredDeviceTable table {};
+    for (int i = 0; i < Processes; ++i) {
+        table[static_cast<std::size_t>(i)].Name = "TVX " + std::to_string(i);
+        table[static_cast<std::size_t>(i)].ComPort = i + 1;
+    }
+    WriteSettings(dir.path().toStdString() + "/Trelvo.ini", table);
+
+    // Start the processes one after another, as Drive does, and wait for
+    // each one's first poll.
+    LogReader log(logPath);
+    std::vector<std::unique_ptr<QProcess>> trelvis;
+    std::vector<double> startMs(Processes, -1);
+    for (int i = 0; i < Processes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(dir.path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        const auto t0 = BenchClock::now();
+        p->start(QStringLiteral(TVX_BIN_DIR "/trelvi"),
+            { QString::number(i), QString::number(10 + 20 * i), QString::number(10 + 10 * i) });
+        if (!p->waitForStarted(5000)) {
+            std::fprintf(stderr, "trelvi %d did not start\n", i);
+            return 1;
+        }
+        while (startMs[static_cast<std::size_t>(i)] < 0 && Since(t0) < 10) {
+            for (const QByteArray& l : log.NewLines()) {
+                LogLine line;
+                if (Parse(l, line) && line.Request && line.Port == i + 1 && startMs[static_cast<std::size_t>(i)] < 0)
+                    startMs[static_cast<std::size_t>(i)] = Since(t0) * 1000.0;
+            }
+            QThread::usleep(500);
+        }
+        trelvis.push_back(std::move(p));
+    }
+
+    // The drive window for the key presses.
+    TimedPort keyPort;
+    ThrottleSession session(keyPort, dir.path().toStdString());
+    session.ReadSettings();
+    session.Devices()[0].ComPort = KeyPort;
+    session.SetThrottleIndex(0);
+    session.OpenPort();
+    ScriptedDialogs dialogs;
+    DriveWindow window(session, dialogs);
+    window.show();
+    window.StartPolling();
+
+    // Settle, then measure for the given time.
+    const auto settle = BenchClock::now();
+    while (Since(settle) < 2)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    log.NewLines();
+    std::vector<double> cpu0;
+    for (auto& p : trelvis)
+        cpu0.push_back(CpuSeconds(p->processId()));
+    std::map<int, std::vector<qint64>> polls;
+
+    std::atomic<bool> running { true };
+    std::thread presser([&] {
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> gap(150, 350);
+        while (running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+            {
+                std::lock_guard<std::mutex> lock(keyPort.mutex);
+                keyPort.pressedAt = BenchClock::now();
+            }
+            const int key = random() % 2 ? Qt::Key_Up : Qt::Key_Down;
+            QMetaObject::invokeMethod(
+                &window, [&window, key] { QTest::keyClick(&window, static_cast<Qt::Key>(key)); }, Qt::QueuedConnection);
+        }
+    });
+    const auto t0 = BenchClock::now();
+    while (Since(t0) < seconds) {
+        app.processEvents(QEventLoop::AllEvents, 20);
+        for (const QByteArray& l : log.NewLines()) {
+            LogLine line;
+            if (Parse(l, line) && line.Request)
+                polls[line.Port].push_back(line.Micros);
+        }
+    }
+    const double wall = Since(t0);
+    running = false;
+    presser.join();
+
+    std::printf("17 Trelvi processes, %d s, %d cores\n\n", seconds, QThread::idealThreadCount());
+    std::printf(
+        "| process | start to first poll | polls/s | longest gap | CPU | peak RSS |\n|---|---|---|---|---|---|\n");
+    std::vector<double> rates, gaps, cpus, rss;
+    for (int i = 0; i < Processes; ++i) {
+        const std::vector<qint64>& t = polls[i + 1];
+        double rate = 0, gap = 0;
+        if (t.size() > 1) {
+            rate = static_cast<double>(t.size() - 1) / (static_cast<double>(t.back() - t.front()) / 1e6);
+            for (std::size_t k = 1; k < t.size(); ++k)
+                gap = std::max(gap, static_cast<double>(t[k] - t[k - 1]) / 1000.0);
+        }
+        const qint64 pid = trelvis[static_cast<std::size_t>(i)]->processId();
+        const double cpu = (CpuSeconds(pid) - cpu0[static_cast<std::size_t>(i)]) / wall * 100.0;
+        const double mb = PeakRssMb(pid);
+        rates.push_back(rate);
+        gaps.push_back(gap);
+        cpus.push_back(cpu);
+        rss.push_back(mb);
+        std::printf("| %d | %.0f ms | %.2f | %.0f ms | %.2f %% | %.1f MB |\n", i, startMs[static_cast<std::size_t>(i)],
+            rate, gap, cpu, mb);
+    }
+    const auto [minRate, maxRate] = std::minmax_element(rates.begin(), rates.end());
+    std::printf("\npolls/s %.2f - %.2f; CPU max %.2f %%; peak RSS max %.1f MB; start to first poll max %.0f ms\n",
+        *minRate, *maxRate, *std::max_element(cpus.begin(), cpus.end()), *std::max_element(rss.begin(), rss.end()),
+        *std::max_element(startMs.begin(), startMs.end()));
+    std::printf("key press to frame: %zu presses, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        keyPort.latenciesMs.size(), Percentile(keyPort.latenciesMs, 0.5), Percentile(keyPort.latenciesMs, 0.99),
+        Percentile(keyPort.latenciesMs, 1.0));
+
+    window.close();
+    for (auto& p : trelvis)
+        p->terminate();
+    for (auto& p : trelvis)
+        p->waitForFinished(5000);
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}
