@@ -36,8 +36,8 @@ void LoadPictureSet()
         "Hilfe.bmp", "bearbeiten.bmp", "kopieren.bmp", "einfügen.bmp", "DSausschneiden.bmp", "DSeinfügen.bmp",
         "arrow_U.bmp", "arrow_D.bmp", "Bibliothek.bmp", "loeschen.bmp", "uebernehmen.bmp", "abbrechen.bmp",
         "WinSchliessen.bmp", "download_name.bmp", "BuLeft.bmp", "BuStop.bmp", "BuRight.bmp", "Pfeil_L.bmp",
-        "Pfeil_R.bmp", "Pfeil_LR.bmp", "Stat_ok.bmp", "Stat_aus.bmp", "Stat_com.bmp", "Stat_imax.bmp", "Stat_tmax.bmp", "Stat_stop.bmp",
-        "Stat_stopS.bmp", "prnlogo.bmp", "Win16.bmp", "Combo16.bmp", "Zahl16.bmp", "Left16.bmp", "Stop16.bmp",
+        "Pfeil_R.bmp", "Pfeil_LR.bmp", "Stat_ok.bmp", "Stat_aus.bmp", "Stat_com.bmp", "Stat_imax.bmp",
+        "Stat_tmax.bmp", "Stat_stop.bmp", "Stat_stopS.bmp", "prnlogo.bmp", "Win16.bmp", "Combo16.bmp", "Zahl16.bmp", "Left16.bmp", "Stop16.bmp",
         "Right16.bmp", "Schieber16.bmp", "Info16.bmp", "Datei_beenden16.bmp"};
     for (const char* name : names)
         Picture(QString::fromUtf8(name));
