@@ -61,7 +61,7 @@ public:
         if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly))
             return {};
         rest_ += file_.readAll();
-        const int end = rest_.lastIndexOf('\n');
+        const qsizetype end = rest_.lastIndexOf('\n');
         if (end < 0)
             return {};
         QList<QByteArray> lines = rest_.left(end).split('\n');

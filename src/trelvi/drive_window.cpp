@@ -99,7 +99,10 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     vehicles_->setObjectName(QStringLiteral("vehicleSelector"));
     vehicles_->setGeometry(105, 10, 85, 25);
     vehicles_->setToolTip(QString::fromUtf8("Tfz auswählen"));
+    // A scrolling list of 20 rows instead of a popup of all 255 over the
+    // whole screen, which some styles open.
     vehicles_->setMaxVisibleItems(20);
+    vehicles_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     for (int n = 1; n <= RecordCount; ++n)
         vehicles_->addItem(QString());
     connect(vehicles_, &QComboBox::activated, this, [this](int row) {
