@@ -229,15 +229,21 @@ int main(int argc, char** argv)
     window.show();
     window.StartPolling();
 
-    // Settle, then measure for the given time.
-    const auto settle = BenchClock::now();
-    while (Since(settle) < 2)
-        app.processEvents(QEventLoop::AllEvents, 50);
+    // Settle, then measure for the given time. The event loop sleeps
+    // between events, so this program takes no CPU from the others.
+    const auto wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    wait(2000);
     log.NewLines();
     std::vector<double> cpu0;
     for (auto& p : trelvis)
         cpu0.push_back(CpuSeconds(p->processId()));
     std::map<int, std::vector<qint64>> polls;
+    std::map<int, int> unanswered; // a request followed by the next request without a reply
+    std::map<int, qint64> openRequest;
 
     std::atomic<bool> running { true };
     std::thread presser([&] {
@@ -254,22 +260,35 @@ int main(int argc, char** argv)
                 &window, [&window, key] { QTest::keyClick(&window, static_cast<Qt::Key>(key)); }, Qt::QueuedConnection);
         }
     });
-    const auto t0 = BenchClock::now();
-    while (Since(t0) < seconds) {
-        app.processEvents(QEventLoop::AllEvents, 20);
+    const auto readLog = [&] {
         for (const QByteArray& l : log.NewLines()) {
             LogLine line;
-            if (Parse(l, line) && line.Request)
+            if (!Parse(l, line))
+                continue;
+            auto open = openRequest.find(line.Port);
+            if (line.Request) {
                 polls[line.Port].push_back(line.Micros);
+                if (open != openRequest.end())
+                    ++unanswered[line.Port];
+                openRequest[line.Port] = line.Micros;
+            } else if (open != openRequest.end()) {
+                openRequest.erase(open);
+            }
         }
-    }
+    };
+    QTimer logTimer;
+    QObject::connect(&logTimer, &QTimer::timeout, readLog);
+    logTimer.start(100);
+    const auto t0 = BenchClock::now();
+    wait(seconds * 1000);
+    readLog();
     const double wall = Since(t0);
     running = false;
     presser.join();
 
     std::printf("17 Trelvi processes, %d s, %d cores\n\n", seconds, QThread::idealThreadCount());
-    std::printf(
-        "| process | start to first poll | polls/s | longest gap | CPU | peak RSS |\n|---|---|---|---|---|---|\n");
+    std::printf("| process | start to first poll | polls/s | longest gap | unanswered | CPU | peak RSS |\n"
+                "|---|---|---|---|---|---|---|\n");
     std::vector<double> rates, gaps, cpus, rss;
     for (int i = 0; i < Processes; ++i) {
         const std::vector<qint64>& t = polls[i + 1];
@@ -286,13 +305,18 @@ int main(int argc, char** argv)
         gaps.push_back(gap);
         cpus.push_back(cpu);
         rss.push_back(mb);
-        std::printf("| %d | %.0f ms | %.2f | %.0f ms | %.2f %% | %.1f MB |\n", i, startMs[static_cast<std::size_t>(i)],
-            rate, gap, cpu, mb);
+        std::printf("| %d | %.0f ms | %.2f | %.0f ms | %d | %.2f %% | %.1f MB |\n", i,
+            startMs[static_cast<std::size_t>(i)], rate, gap, unanswered[i + 1], cpu, mb);
     }
     const auto [minRate, maxRate] = std::minmax_element(rates.begin(), rates.end());
-    std::printf("\npolls/s %.2f - %.2f; CPU max %.2f %%; peak RSS max %.1f MB; start to first poll max %.0f ms\n",
-        *minRate, *maxRate, *std::max_element(cpus.begin(), cpus.end()), *std::max_element(rss.begin(), rss.end()),
-        *std::max_element(startMs.begin(), startMs.end()));
+    int lost = 0;
+    for (const auto& entry : unanswered)
+        lost += entry.second;
+    std::printf("\npolls/s %.2f - %.2f; longest gap %.0f ms; unanswered %d; CPU max %.2f %%; peak RSS max %.1f MB; "
+                "start to first poll %.0f - %.0f ms\n",
+        *minRate, *maxRate, *std::max_element(gaps.begin(), gaps.end()), lost,
+        *std::max_element(cpus.begin(), cpus.end()), *std::max_element(rss.begin(), rss.end()),
+        *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("key press to frame: %zu presses, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
         keyPort.latenciesMs.size(), Percentile(keyPort.latenciesMs, 0.5), Percentile(keyPort.latenciesMs, 0.99),
         Percentile(keyPort.latenciesMs, 1.0));
