@@ -3,6 +3,7 @@
 #pragma once
 
 #include "char_tables.h"
+#include "help_text.h"
 #include "settings.h"
 #include "vehicle_record.h"
 
@@ -50,9 +51,12 @@ struct TrelvoState {
     int NextDevice = 0;
     int NextSlot = 0;
     bool ConnectWindowOpen = false;
+    bool ManagementWindowOpen = false;
     bool EditorWindowOpen = false;
     bool LibraryWindowOpen = false;
     bool HelpWindowOpen = false;
+    // Filled from "Help.txt" each time the help window is created.
+    HelpLines HelpText;
 
     // Folder of "Trelvo.ini" and the names files (the working directory).
     std::filesystem::path WorkDir = ".";

@@ -163,6 +163,29 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
     });
 }
 
+// The help button shows only where the host has a help window (Trelvo's
+// does, Trelvi has none).
+TEST_F(EditorTest, HelpButtonOnlyWithTheHostsHelp)
+{
+    Record() = Sample(1);
+    Run([](VehicleEditor& e) {
+        auto* help = test::ByTip<QToolButton>(&e, QStringLiteral("Hilfe"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_FALSE(help->isVisible());
+        e.close();
+    });
+    int helps = 0;
+    host.Help = [&] { ++helps; };
+    Run([](VehicleEditor& e) {
+        auto* help = test::ByTip<QToolButton>(&e, QStringLiteral("Hilfe"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        QTest::mouseClick(help, Qt::LeftButton);
+        e.close();
+    });
+    EXPECT_EQ(helps, 1);
+}
+
 TEST_F(EditorTest, ShowsTheRecordAndEnablesFieldsByMode)
 {
     struct Case {

@@ -86,12 +86,11 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
 
     auto* help = PictureButton(this, "Hilfe.bmp", "Hilfe", QRect(160, 10, 25, 25));
     help->setObjectName(QStringLiteral("helpButton"));
-    if (!host_.HelpButton)
+    // Only where the program has a help window (Trelvo; not Trelvi).
+    if (host_.HelpButton && host_.Help)
+        connect(help, &QToolButton::clicked, this, [this] { host_.Help(); });
+    else
         help->hide();
-    connect(help, &QToolButton::clicked, this, [this] {
-        if (host_.Help)
-            host_.Help();
-    });
 
     auto* number = Label(this, QStringLiteral("Tfz Nr. %1").arg(host_.RecordNumber), QRect(10, 15, 100, 20));
     number->setObjectName(QStringLiteral("recordNumber"));

@@ -28,7 +28,10 @@ struct EditorHost {
     // Disabled while the editor is open, enabled again before AfterClosing.
     std::vector<QPointer<QWidget>> DisabledWindows;
     bool TextEditable = true;
-    // A program without a help window hides the help button.
+    // A program without a help window hides the help button; it shows only
+    // where HelpButton and Help are both set. Help opens the host's help
+    // window, which stays usable while the editor is open since the
+    // editor's loop serves every window it does not disable.
     bool HelpButton = true;
     // Each may be empty.
     std::function<void()> Help;

@@ -16,7 +16,7 @@ namespace tvx {
 StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state), dialogs_(dialogs)
+      state_(state), dialogs_(dialogs), help_(state)
 {
     setObjectName(QStringLiteral("StartWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
@@ -69,6 +69,7 @@ void StartWindow::CreateControls()
     connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
     connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenSupplierPage);
     connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
+    connect(this, &StartWindow::HelpRequested, this, [this] { help_.OpenHelp(); });
 }
 
 void StartWindow::ShowAtStartPos()

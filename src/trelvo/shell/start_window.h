@@ -2,6 +2,7 @@
 // place, starts and closes the on-screen throttles, and ends the program.
 #pragma once
 
+#include "help_window.h"
 #include "throttle_launcher.h"
 #include "trelvo_state.h"
 
@@ -19,13 +20,15 @@ public:
     StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
 
     ThrottleLauncher& Launcher() { return launcher_; }
+    HelpDesk& Help() { return help_; }
 
     // Shows the window at StartWindowPos, keeping its size and its
     // minimised state.
     void ShowAtStartPos();
 
 signals:
-    // The Help button; the help window connects here.
+    // A "Hilfe" button of this window or of a window opened from it (connect,
+    // management, editor); opens the help window.
     void HelpRequested();
     // The window was closed and every throttle closed: the program ends.
     void Finished();
@@ -44,6 +47,7 @@ private:
     TrelvoState& state_;
     Dialogs& dialogs_;
     ThrottleLauncher launcher_;
+    HelpDesk help_;
 };
 
 } // namespace tvx

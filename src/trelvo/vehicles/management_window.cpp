@@ -72,6 +72,7 @@ ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget
     CreateControls();
     Reset();
     changed_ = false;
+    state_.ManagementWindowOpen = true;
 }
 
 QTreeWidget* ManagementWindow::List() const
@@ -425,6 +426,7 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
     state_.StartWindowPos = { pos().x(), pos().y() };
     if (library_)
         library_->close();
+    state_.ManagementWindowOpen = false;
     event->accept();
     emit Closed();
 }
