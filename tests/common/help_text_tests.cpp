@@ -125,3 +125,39 @@ TEST(HelpText, TopicChosenByTheOpenWindows)
     EXPECT_EQ(HelpTopicsToSelect(false, true, false), (V { 0, 9 }));
     EXPECT_EQ(HelpTopicsToSelect(false, true, true), (V { 0, 9, 43 }));
 }
+// The help file that ships with the program: one section per topic, in the
+// code page and with the line ends of every other file of the programs.
+TEST(HelpText, ShippedFileHasEverySection)
+{
+    const std::filesystem::path path = std::filesystem::path(TVX_ASSET_SOURCE_DIR) / HelpFileName;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes)) << "assets/Help.txt is missing";
+
+    const Lines all = SplitLines(bytes);
+    EXPECT_LE(all.size(), static_cast<std::size_t>(HelpLineCount)) << "lines past 1002 are never shown";
+    HelpLines help;
+    ASSERT_TRUE(ReadHelpText(path, help));
+    EXPECT_EQ(CountHelpSections(help), HelpTopicCount);
+    for (int topic = 0; topic < HelpTopicCount; ++topic) {
+        bool text = false;
+        for (const std::string& line : HelpTopicLines(help, topic))
+            text = text || line.find_first_not_of(' ') != std::string::npos;
+        EXPECT_TRUE(text) << "topic " << topic << " has no text";
+    }
+
+    // CR LF after every line, no lone CR or LF, and no UTF-8: the umlauts are
+    // single Windows-1252 bytes.
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "lone CR at byte " << i;
+        }
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at byte " << i;
+        }
+    }
+    const auto has = [&](const char* s) { return bytes.find(s) != std::string::npos; };
+    EXPECT_FALSE(has("\xC3\xA4") || has("\xC3\xB6") || has("\xC3\xBC") || has("\xC3\x9F")) << "UTF-8 umlauts";
+    EXPECT_TRUE(has("\xE4") || has("\xF6") || has("\xFC")) << "no Windows-1252 umlauts at all";
+}
