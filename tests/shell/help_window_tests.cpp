@@ -84,14 +84,7 @@ protected:
     }
 
     HelpWindow* Help() const { return start_->Help().Window(); }
-    // The pane's text without the empty lines that the last topic runs on with.
-    QString PaneText() const
-    {
-        QString text = Help()->Pane()->toPlainText();
-        while (text.endsWith(QStringLiteral("\n   ")))
-            text.chop(4);
-        return text;
-    }
+    QString PaneText() const { return Help()->Pane()->toPlainText(); }
 
     void ClickTopic(int topic) const
     {
@@ -172,7 +165,7 @@ TEST_F(HelpWindowTest, OpensFromTheStartWindowAsLaidOut)
 
     // A click on a topic shows its section; the last one is the program's.
     ClickTopic(48);
-    EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 48"));
+    EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 48")) << "without the empty entries after the file's end";
 }
 
 // Hilfe opens on the innermost open window, with the nodes of the windows

@@ -182,8 +182,13 @@ int HelpWindow::SelectedTopic() const
 
 void HelpWindow::ShowHelpTopic()
 {
+    std::vector<std::string> lines = HelpTopicLines(state_.HelpText, SelectedTopic());
+    // The last topic runs on through the empty entries after the file's end;
+    // blank lines at the end would only stretch the scroll range.
+    while (lines.size() > 1 && lines.back().find_first_not_of(' ') == std::string::npos)
+        lines.pop_back();
     QStringList shown;
-    for (const std::string& line : HelpTopicLines(state_.HelpText, SelectedTopic()))
+    for (const std::string& line : lines)
         shown << FromWin1252(line);
     pane_->setPlainText(shown.join(QLatin1Char('\n')));
 }
