@@ -12,7 +12,7 @@ template <std::size_t N>
 void LoadTable(const std::filesystem::path& file, std::array<int, N>& table)
 {
     std::vector<std::string> lines;
-    if (!ReadTextLines(file, lines))
+    if (!ReadTextLines(file, lines, N))
         return;
     for (std::size_t i = 0; i < N; ++i)
         table[i] = ParseIntegerLine(LineAt(lines, i));

@@ -1,34 +1,108 @@
 #include "text_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace tvx {
 
+namespace {
+
+// A regular file opened for reading. Opening never blocks: a named pipe
+// opened for reading would wait for a writer for ever, so the file is opened
+// without blocking and refused unless it is a regular file.
+class InFile {
+public:
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+    InFile() = default;
+    ~InFile()
+    {
+        if (fd_ >= 0) {
+#ifdef _WIN32
+            _close(fd_);
+#else
+            close(fd_);
+#endif
+        }
+    }
+
+    bool Open(const std::filesystem::path& path)
+    {
+#ifdef _WIN32
+        if (_wsopen_s(&fd_, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0)
+            return false;
+        struct _stat64 st;
+        return _fstat64(fd_, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        struct stat st;
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        const int flags = fcntl(fd_, F_GETFL);
+        return flags >= 0 && fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
+#endif
+    }
+
+    // Bytes read, 0 at the end, negative on a read error.
+    long Read(char* buffer, std::size_t size)
+    {
+        for (;;) {
+#ifdef _WIN32
+            const long n = _read(fd_, buffer, static_cast<unsigned>(size));
+#else
+            const long n = static_cast<long>(read(fd_, buffer, size));
+#endif
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+constexpr std::size_t ChunkSize = 65536;
+
+} // namespace
+
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    InFile in;
+    if (!in.Open(path))
         return false;
-    // Read through the stream, not its buffer: a folder opens as a stream
-    // here, and a failing read (a folder, a disk error) must be a failed
-    // read, not an exception out of the buffer that would end the program.
     std::string data;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        data.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return false;
+    std::vector<char> chunk(ChunkSize);
+    for (;;) {
+        const long n = in.Read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        data.append(chunk.data(), static_cast<std::size_t>(n));
+        if (data.size() > MaxTextFileBytes)
+            return false;
+    }
     bytes = std::move(data);
     return true;
 }
@@ -56,12 +130,55 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines)
+bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::size_t maxLines)
 {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    InFile in;
+    if (!in.Open(path))
         return false;
-    lines = SplitLines(bytes);
+    std::vector<std::string> found;
+    std::string current;
+    bool pending = false; // a line has started (even if empty so far)
+    bool afterCr = false; // an LF right after a CR ends nothing
+    std::size_t taken = 0;
+    std::vector<char> chunk(ChunkSize);
+    while (found.size() < maxLines) {
+        const long n = in.Read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char* const begin = chunk.data();
+        const char* const end = begin + n;
+        const char* p = begin;
+        while (p < end && found.size() < maxLines) {
+            if (afterCr) {
+                afterCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+            // Checked before the text is kept, so memory never grows past the bound.
+            if (taken + static_cast<std::size_t>(lineEnd - begin) > MaxTextFileBytes)
+                return false;
+            current.append(p, lineEnd);
+            pending = pending || lineEnd > p;
+            if (lineEnd == end) {
+                p = end;
+                break;
+            }
+            found.push_back(std::move(current));
+            current.clear();
+            pending = false;
+            afterCr = *lineEnd == '\r';
+            p = lineEnd + 1;
+        }
+        taken += static_cast<std::size_t>(p - begin);
+    }
+    if (pending && found.size() < maxLines)
+        found.push_back(std::move(current));
+    lines = std::move(found);
     return true;
 }
 
@@ -81,16 +198,236 @@ std::string JoinCrLf(const std::vector<std::string>& lines)
 
 namespace {
 
-bool FlushToDisk(std::FILE* file)
+} // namespace
+
+// A short name (a file name of up to 255 bytes leaves no room for a suffix);
+// FNV-1a of the file name keeps saves of different files apart.
+std::filesystem::path SaveTemporaryPath(const std::filesystem::path& target)
 {
-    if (std::fflush(file) != 0)
-        return false;
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
+    std::uint32_t hash = 2166136261u;
+    const std::filesystem::path name = target.filename();
+    for (const auto c : name.native()) {
+        hash ^= static_cast<std::uint32_t>(c);
+        hash *= 16777619u;
+    }
+    char temp[32];
+    std::snprintf(temp, sizeof temp, ".tvx%08x.tmp", static_cast<unsigned>(hash));
+    return target.parent_path() / temp;
 }
+
+namespace {
+
+constexpr int TemporaryAttempts = 200; // 10 ms apart: another save of the same file
+constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
+
+#ifdef _WIN32
+
+bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
+{
+    int fd = -1;
+    if (_wsopen_s(&fd, target.c_str(), _O_WRONLY | _O_BINARY, _SH_DENYNO, 0) != 0)
+        return false;
+    struct _stat64 st;
+    bool ok = _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    ok = ok && _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+    ok = ok && _chsize_s(fd, static_cast<long long>(bytes.size())) == 0 && _commit(fd) == 0;
+    ok = (_close(fd) == 0) && ok;
+    return ok;
+}
+
+bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
+{
+    struct _stat64 old;
+    const bool exists = _wstat64(target.c_str(), &old) == 0;
+    if (exists && _waccess(target.c_str(), 2) != 0)
+        return false; // read-only: a plain write would be refused too
+    const std::filesystem::path temp = SaveTemporaryPath(target);
+    int fd = -1;
+    // Opened without sharing: that is the lock against another save.
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        if (_wsopen_s(&fd, temp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE)
+            == 0)
+            break;
+        fd = -1;
+        if (errno != EACCES)
+            break;
+        std::this_thread::sleep_for(TemporaryRetryDelay);
+    }
+    if (fd < 0)
+        return exists && WriteInPlace(target, bytes);
+    bool ok = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+    ok = _commit(fd) == 0 && ok;
+    ok = (_close(fd) == 0) && ok;
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok)
+        std::filesystem::remove(temp, ec);
+    return ok;
+}
+
+#else
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Where no temporary file can be made: as a plain save would, over the
+// old bytes, then cut to the new length. Not safe against a crash, but the
+// file keeps its owner, rights and links.
+bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
+{
+    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int flags = ok ? fcntl(fd, F_GETFL) : -1;
+    ok = ok && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    return ok;
+}
+
+// Opens the temporary file and locks it; -1 when none can be made. A
+// leftover of an interrupted save is taken over (its writer is gone, so its
+// lock is free); a save of the same file running in another process is
+// waited for.
+int OpenTemporary(const std::filesystem::path& temp)
+{
+    bool cleared = false;
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // A leftover we may not open (another user's, read-only, a link):
+            // remove it once and make our own.
+            if ((errno == EACCES || errno == EPERM || errno == ELOOP || errno == ENXIO) && !cleared
+                && unlink(temp.c_str()) == 0) {
+                cleared = true;
+                continue;
+            }
+            return -1;
+        }
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(fd);
+            if (cleared || unlink(temp.c_str()) != 0)
+                return -1;
+            cleared = true;
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            close(fd);
+            if (!busy)
+                return -1;
+            std::this_thread::sleep_for(TemporaryRetryDelay);
+            continue;
+        }
+        // The other save may have renamed the file away meanwhile.
+        struct stat named;
+        if (lstat(temp.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+            close(fd);
+            continue;
+        }
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// The rights a plain new file would get. The mask is read where the system
+// shows it, since setting and restoring it races with other threads.
+mode_t NewFileMode()
+{
+    mode_t mask = 0;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned value = 0;
+        while (!known && std::fgets(line, sizeof line, status))
+            known = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = static_cast<mode_t>(value);
+    }
+    if (!known) {
+        mask = umask(022);
+        umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
+{
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    // The rule a plain write obeys (root may write anything but an immutable file).
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    const bool canWriteInPlace = exists && S_ISREG(old.st_mode);
+
+    const std::filesystem::path temp = SaveTemporaryPath(target);
+    const int fd = OpenTemporary(temp);
+    if (fd < 0)
+        return canWriteInPlace && WriteInPlace(target, bytes);
+
+    bool keepsOwner = true;
+    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        struct stat now;
+        keepsOwner = fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+    }
+    if (!keepsOwner) {
+        // Renaming would hand the file to us: write it in place instead.
+        unlink(temp.c_str());
+        close(fd);
+        return canWriteInPlace && WriteInPlace(target, bytes);
+    }
+    // Best effort: some file systems (FAT) have no permission bits to set.
+    fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool renamed = false;
+    if (ok)
+        renamed = rename(temp.c_str(), target.c_str()) == 0;
+    if (!renamed)
+        unlink(temp.c_str());
+    ok = (close(fd) == 0) && ok;
+    if (renamed) {
+        SyncFolder(target.parent_path());
+        return ok;
+    }
+    // A folder that lets us create but not replace (a sticky folder and
+    // another user's file): a plain write still works.
+    return ok && canWriteInPlace && WriteInPlace(target, bytes);
+}
+
+#endif
 
 } // namespace
 
@@ -106,26 +443,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
         if (!ec)
             target = std::move(resolved);
     }
-    std::filesystem::path temp = target;
-    std::random_device rd;
-    temp += ".tmp" + std::to_string(rd() % 1000000u);
-#ifdef _WIN32
-    std::FILE* file = _wfopen(temp.c_str(), L"wbx");
-#else
-    std::FILE* file = std::fopen(temp.c_str(), "wbx");
-#endif
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = FlushToDisk(file) && ok;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok) {
-        std::filesystem::rename(temp, target, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        std::filesystem::remove(temp, ec);
-    return ok;
+    return ReplaceFile(target, bytes);
 }
 
 std::string OneLine(const std::string& text)

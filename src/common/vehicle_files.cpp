@@ -69,13 +69,10 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return a.lexically_normal() == b.lexically_normal();
 }
 
-} // namespace
-
-void ParseVehicleFile(const std::string& bytes, RecordTable& table, int firstIndex)
+void ParseVehicleLines(const std::vector<std::string>& lines, RecordTable& table, int firstIndex)
 {
     if (!FitsTable(firstIndex))
         return;
-    const std::vector<std::string> lines = SplitLines(bytes);
     for (std::size_t n = 0; n < static_cast<std::size_t>(RecordCount); ++n) {
         VehicleRecord& record = table[static_cast<std::size_t>(firstIndex) + n];
         const std::size_t base = n * LinesPerRecord;
@@ -97,18 +94,21 @@ void ParseVehicleFile(const std::string& bytes, RecordTable& table, int firstInd
     }
 }
 
+} // namespace
+
+void ParseVehicleFile(const std::string& bytes, RecordTable& table, int firstIndex)
+{
+    ParseVehicleLines(SplitLines(bytes), table, firstIndex);
+}
+
 bool ReadVehicleFile(const std::filesystem::path& file, RecordTable& table, int firstIndex)
 {
     if (!FitsTable(firstIndex))
         return false;
-    // A folder opens as a stream on some systems and would read as an empty file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
+    std::vector<std::string> lines;
+    if (!ReadTextLines(file, lines, RecordLines + RecordCount))
         return false;
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes))
-        return false;
-    ParseVehicleFile(bytes, table, firstIndex);
+    ParseVehicleLines(lines, table, firstIndex);
     return true;
 }
 

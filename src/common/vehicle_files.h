@@ -9,7 +9,9 @@
 namespace tvx {
 
 // Fills the 255 records from firstIndex on (1: file table, 301: library).
-// False only when the file cannot be opened; the table is then unchanged.
+// Reads only the 2550 lines the format has. False when the file cannot be
+// opened (also: not a regular file, or damaged beyond any size a vehicle file
+// can have); the table is then unchanged.
 bool ReadVehicleFile(const std::filesystem::path& file, RecordTable& table, int firstIndex);
 // The same from a file's bytes: short or damaged content reads as empty names
 // and zero numbers. A firstIndex whose 255 records do not fit leaves the table.

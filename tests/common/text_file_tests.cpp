@@ -1,6 +1,17 @@
 #include "test_dir.h"
 #include "text_file.h"
 
+#include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 using namespace tvx;
@@ -8,12 +19,12 @@ using namespace tvx;
 TEST(TextFile, SplitsAtEveryKindOfLineEnd)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(SplitLines(""), V{});
-    EXPECT_EQ(SplitLines("a\r\nb\r\n"), (V{"a", "b"}));
-    EXPECT_EQ(SplitLines("a\rb\nc"), (V{"a", "b", "c"}));
-    EXPECT_EQ(SplitLines("\r\n\r\n"), (V{"", ""}));
-    EXPECT_EQ(SplitLines("a\n\rb"), (V{"a", "", "b"})) << "LF then CR is two line ends";
-    EXPECT_EQ(JoinCrLf({"x", ""}), "x\r\n\r\n");
+    EXPECT_EQ(SplitLines(""), V {});
+    EXPECT_EQ(SplitLines("a\r\nb\r\n"), (V { "a", "b" }));
+    EXPECT_EQ(SplitLines("a\rb\nc"), (V { "a", "b", "c" }));
+    EXPECT_EQ(SplitLines("\r\n\r\n"), (V { "", "" }));
+    EXPECT_EQ(SplitLines("a\n\rb"), (V { "a", "", "b" })) << "LF then CR is two line ends";
+    EXPECT_EQ(JoinCrLf({ "x", "" }), "x\r\n\r\n");
 }
 
 TEST(TextFile, IntegerLines)
@@ -22,8 +33,8 @@ TEST(TextFile, IntegerLines)
         const char* line;
         int value;
     };
-    const Case cases[] = {{"12", 12}, {"12 ", 12}, {" \t7x", 7}, {"-4", -4}, {"+5", 5}, {"", 0},
-                          {"abc", 0}, {"- 3", 0}, {"99999999999999", 2147483647}};
+    const Case cases[] = { { "12", 12 }, { "12 ", 12 }, { " \t7x", 7 }, { "-4", -4 }, { "+5", 5 }, { "", 0 },
+        { "abc", 0 }, { "- 3", 0 }, { "99999999999999", 2147483647 } };
     for (const auto& c : cases)
         EXPECT_EQ(ParseIntegerLine(c.line), c.value) << '"' << c.line << '"';
 }
@@ -43,3 +54,253 @@ TEST(TextFile, WritingThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "elsewhere"), {}), 1)
         << "no temporary left beside the linked file";
 }
+
+namespace {
+
+void Spit(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Slurp(const std::filesystem::path& p)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(p, bytes)) << p;
+    return bytes;
+}
+
+std::size_t EntriesIn(const std::filesystem::path& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+} // namespace
+
+TEST(TextFile, ReadsOnlyTheLinesItNeeds)
+{
+    TestDir dir;
+    using V = std::vector<std::string>;
+    // CR of a CR LF as the last byte of the first 64 KiB read, LF as the first of the next.
+    const std::string chunkEdge = std::string(65535, 'x') + "\r\ny";
+    const struct {
+        std::string bytes;
+        std::size_t maxLines;
+    } cases[] = { { "a\r\nb\rc\nd", 100 }, { "a\r\nb\r\nc\r\n", 2 }, { "a\r\nb\r\n", 2 }, { "", 5 }, { "\r\n\r\n", 5 },
+        { "a\r", 1 }, { chunkEdge, 9 }, { "x\r\n", 0 } };
+    for (const auto& c : cases) {
+        Spit(dir / "f.txt", c.bytes);
+        V expected = SplitLines(c.bytes);
+        if (expected.size() > c.maxLines)
+            expected.resize(c.maxLines);
+        V lines { "stale" };
+        ASSERT_TRUE(ReadTextLines(dir / "f.txt", lines, c.maxLines));
+        EXPECT_EQ(lines, expected) << c.bytes.substr(0, 20) << " max " << c.maxLines;
+    }
+}
+
+TEST(TextFile, FilesOfAnySizeCostBoundedMemory)
+{
+    TestDir dir;
+    // A short head, then a hole of 1 GiB (sparse, takes no disk): only the head is read.
+    {
+        std::ofstream(dir / "big.tfz", std::ios::binary) << "eins\r\nzwei\r\n";
+        std::filesystem::resize_file(dir / "big.tfz", (1ull << 30));
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(dir / "big.tfz", lines, 2));
+    EXPECT_EQ(lines, (std::vector<std::string> { "eins", "zwei" }));
+
+    // Needed lines larger than any real file: a damaged file that cannot be opened.
+    std::filesystem::resize_file(dir / "big.tfz", MaxTextFileBytes + 13);
+    lines = { "bleibt" };
+    EXPECT_FALSE(ReadTextLines(dir / "big.tfz", lines, 3));
+    EXPECT_EQ(lines, std::vector<std::string> { "bleibt" });
+    std::string bytes = "bleibt";
+    EXPECT_FALSE(ReadFileBytes(dir / "big.tfz", bytes));
+
+    // Exactly at the bound still reads.
+    std::filesystem::resize_file(dir / "big.tfz", 0);
+    Spit(dir / "big.tfz", std::string(MaxTextFileBytes, 'n'));
+    ASSERT_TRUE(ReadTextLines(dir / "big.tfz", lines, 3));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), MaxTextFileBytes);
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// Root writes files whatever their permission bits say; the immutable
+// attribute holds against root too, so the refusals are tested with it there.
+class Immutable {
+public:
+    explicit Immutable(std::filesystem::path p)
+        : path_(std::move(p))
+    {
+        set_ = Set(true);
+    }
+    ~Immutable()
+    {
+        if (set_)
+            Set(false);
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    bool Set(bool on)
+    {
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+    std::filesystem::path path_;
+    bool set_ = false;
+};
+
+mode_t ModeOf(const std::filesystem::path& p)
+{
+    struct stat st { };
+    stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(TextFile, SpecialFilesAreRefusedWithoutBlocking)
+{
+    TestDir dir;
+    ASSERT_EQ(mkfifo((dir / "Trelvo.ini").c_str(), 0644), 0);
+    for (const std::filesystem::path p : { dir / "Trelvo.ini", std::filesystem::path("/dev/zero"), dir.Path() }) {
+        std::vector<std::string> lines { "bleibt" };
+        EXPECT_FALSE(ReadTextLines(p, lines, 51)) << p;
+        EXPECT_EQ(lines, std::vector<std::string> { "bleibt" });
+        std::string bytes;
+        EXPECT_FALSE(ReadFileBytes(p, bytes)) << p;
+    }
+}
+
+TEST(TextFile, SavingKeepsThePermissionBits)
+{
+    TestDir dir;
+    for (const mode_t mode : { 0600, 0640, 0664, 0755 }) {
+        const auto file = dir / "Loks.tfz";
+        Spit(file, "alt\r\n");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+        EXPECT_EQ(Slurp(file), "neu\r\n");
+        EXPECT_EQ(ModeOf(file), mode) << std::oct << mode;
+    }
+    if (geteuid() == 0) { // only root can hand a file to another user
+        const auto file = dir / "fremd.tfz";
+        Spit(file, "alt\r\n");
+        ASSERT_EQ(chown(file.c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+        struct stat st { };
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+}
+
+TEST(TextFile, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    TestDir dir;
+    const auto file = dir / "Loks.tfz";
+    Spit(file, "alt\r\n");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        // Root may write a 0444 file, so a save does too, keeping the bits.
+        ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+        EXPECT_EQ(Slurp(file), "neu\r\n");
+        EXPECT_EQ(ModeOf(file), 0444u);
+        Immutable lock(file);
+        if (!lock.IsSet())
+            GTEST_SKIP() << "no immutable attribute on this file system";
+        EXPECT_FALSE(WriteFileAtomically(file, "anders\r\n"));
+        EXPECT_EQ(Slurp(file), "neu\r\n");
+    } else {
+        EXPECT_FALSE(WriteFileAtomically(file, "neu\r\n"));
+        EXPECT_EQ(Slurp(file), "alt\r\n");
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(TextFile, SavesWhereNoTemporaryFileCanBeMade)
+{
+    TestDir dir;
+    const auto file = dir / "Loks.tfz";
+    const auto longName = dir / (std::string(251, 'L') + ".tfz"); // 255 bytes, the most a name may have
+    Spit(file, "alt, etwas laenger\r\n");
+    ASSERT_TRUE(WriteFileAtomically(longName, "lang\r\n"));
+    EXPECT_EQ(Slurp(longName), "lang\r\n");
+
+    // The temporary file's place taken by a folder: written in place.
+    std::filesystem::create_directory(SaveTemporaryPath(file));
+    ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+    EXPECT_EQ(Slurp(file), "neu\r\n");
+    std::filesystem::remove(SaveTemporaryPath(file));
+
+    // A folder the user may not write, holding a file the user may write.
+    Immutable frozen(dir.Path());
+    if (geteuid() != 0)
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    else if (!frozen.IsSet())
+        GTEST_SKIP() << "no immutable attribute on this file system";
+    ASSERT_TRUE(WriteFileAtomically(file, "im Ordner\r\n"));
+    EXPECT_EQ(Slurp(file), "im Ordner\r\n");
+    EXPECT_FALSE(WriteFileAtomically(dir / "neu.tfz", "x")) << "a new file needs the folder";
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+}
+
+TEST(TextFile, LeftoversOfInterruptedSavesAreTakenOver)
+{
+    TestDir dir;
+    const auto file = dir / "Loks.tfz";
+    Spit(file, "alt\r\n");
+    Spit(dir / "anderes.txt", "fremd\r\n");
+    // What a killed save leaves: its temporary file, here read-only too.
+    Spit(SaveTemporaryPath(file), "halb");
+    chmod(SaveTemporaryPath(file).c_str(), 0400);
+    ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+    EXPECT_EQ(Slurp(file), "neu\r\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+
+    // A link planted in the temporary file's place is removed, never followed.
+    std::filesystem::create_symlink(dir / "anderes.txt", SaveTemporaryPath(file));
+    ASSERT_TRUE(WriteFileAtomically(file, "wieder\r\n"));
+    EXPECT_EQ(Slurp(file), "wieder\r\n");
+    EXPECT_EQ(Slurp(dir / "anderes.txt"), "fremd\r\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+}
+
+TEST(TextFile, ConcurrentSavesOfOneFileNeverMix)
+{
+    TestDir dir;
+    const auto file = dir / "Trelvo.ini";
+    const std::string a(50000, 'a');
+    const std::string b(70000, 'b');
+    bool allSaved = true;
+    auto saver = [&](const std::string& bytes, bool& saved) {
+        for (int i = 0; i < 40; ++i)
+            saved = WriteFileAtomically(file, bytes) && saved;
+    };
+    bool savedA = true;
+    bool savedB = true;
+    std::thread ta(saver, std::cref(a), std::ref(savedA));
+    std::thread tb(saver, std::cref(b), std::ref(savedB));
+    ta.join();
+    tb.join();
+    allSaved = savedA && savedB;
+    EXPECT_TRUE(allSaved);
+    const std::string result = Slurp(file);
+    EXPECT_TRUE(result == a || result == b);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+#endif

@@ -40,7 +40,7 @@ TEST_F(ExportSpreadsheetTest, LibreOfficeReadsRowsColumnsNumbersAndUmlauts)
           "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir out Loks.txt >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::vector<std::string> rows;
-    ASSERT_TRUE(ReadTextLines(Dir() / "out" / "Loks.csv", rows));
+    ASSERT_TRUE(ReadTextLines(Dir() / "out" / "Loks.csv", rows, 1000));
     ASSERT_EQ(rows.size(), 256u);
     EXPECT_EQ(rows[0], "\"Name\";\"Mode\";\"Umax\";\"Umin\";\"Uimp\";\"FrqA\";\"FrqB\";\"Tbes\";\"Tbre\";\"Text\"");
     // Numbers arrive as numbers (unquoted; "12,5" was read as 12.5), the
