@@ -23,9 +23,12 @@ std::string FormatSettings(const StoredDeviceTable& table)
     return JoinCrLf(lines);
 }
 
-void ParseSettings(const std::string& bytes, StoredDeviceTable& table)
+namespace {
+
+constexpr std::size_t SettingsLines = DeviceCount * 3;
+
+void ParseSettingsLines(const std::vector<std::string>& lines, StoredDeviceTable& table)
 {
-    const std::vector<std::string> lines = SplitLines(bytes);
     for (int i = 0; i < DeviceCount; ++i) {
         const std::size_t base = static_cast<std::size_t>(i) * 3;
         table[i].Name = LineAt(lines, base);
@@ -34,24 +37,33 @@ void ParseSettings(const std::string& bytes, StoredDeviceTable& table)
     }
 }
 
+} // namespace
+
+void ParseSettings(const std::string& bytes, StoredDeviceTable& table)
+{
+    ParseSettingsLines(SplitLines(bytes), table);
+}
+
 SettingsOutcome ReadSettings(const std::filesystem::path& file, StoredDeviceTable& table)
 {
-    std::string bytes;
-    if (ReadFileBytes(file, bytes)) {
-        ParseSettings(bytes, table);
+    std::vector<std::string> lines;
+    if (ReadTextLines(file, lines, SettingsLines)) {
+        ParseSettingsLines(lines, table);
         return SettingsOutcome::Read;
     }
     StoredDeviceTable defaults;
     for (int i = 0; i < DeviceCount; ++i)
         defaults[i].Name = DefaultDeviceName(i);
-    // Never replace a file that exists but could not be read.
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec && WriteSettings(file, defaults)) {
-        table = defaults;
-        return SettingsOutcome::Created;
-    }
     table = StoredDeviceTable{};
-    return SettingsOutcome::CreateFailed;
+    // Never replace a file that exists but could not be read. A dangling
+    // link counts as no file: the save writes the file it names.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) || ec)
+        return SettingsOutcome::ReadFailed;
+    if (!WriteSettings(file, defaults))
+        return SettingsOutcome::CreateFailed;
+    table = defaults;
+    return SettingsOutcome::Created;
 }
 
 bool WriteSettings(const std::filesystem::path& file, const StoredDeviceTable& table)
@@ -61,10 +73,10 @@ bool WriteSettings(const std::filesystem::path& file, const StoredDeviceTable& t
 
 bool ReadSettingsForThrottle(const std::filesystem::path& file, StoredDeviceTable& table)
 {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes))
+    std::vector<std::string> lines;
+    if (!ReadTextLines(file, lines, SettingsLines))
         return false;
-    ParseSettings(bytes, table);
+    ParseSettingsLines(lines, table);
     return true;
 }
 

@@ -30,10 +30,12 @@ std::string FormatSettings(const StoredDeviceTable& table);
 // lines after the 51st are ignored.
 void ParseSettings(const std::string& bytes, StoredDeviceTable& table);
 
-enum class SettingsOutcome { Read, Created, CreateFailed };
+enum class SettingsOutcome { Read, Created, CreateFailed, ReadFailed };
 
-// Trelvo at start: read the file, or create it with the default table. When
-// creating fails the table is left empty (all names, types empty, ports 0).
+// Trelvo at start: read the file, or create it with the default table when
+// there is none. When creating fails, or the file exists but cannot be read
+// (ReadFailed: it is left as it is), the table is left empty (all names,
+// types empty, ports 0).
 SettingsOutcome ReadSettings(const std::filesystem::path& file, StoredDeviceTable& table);
 
 // Writes all 17 entries; false on any failure, leaving the old file intact.

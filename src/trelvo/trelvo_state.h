@@ -57,6 +57,10 @@ struct TrelvoState {
     bool HelpWindowOpen = false;
     // Filled from "Help.txt" each time the help window is created.
     HelpLines HelpText;
+    // "Trelvo.ini" exists but could not be read at start: it is not written
+    // until the user changes the device table (search, check or name), so
+    // that a file that could not be read is never replaced by an empty table.
+    bool SettingsUnread = false;
 
     // Folder of "Trelvo.ini" and the names files (the working directory).
     std::filesystem::path WorkDir = ".";

@@ -156,7 +156,7 @@ TEST(Settings, AFolderInThePlaceOfTheFileIsNeitherReadNorReplaced)
     std::filesystem::create_directory(dir / SettingsFileName);
     StoredDeviceTable table;
     table[2].Name = "stale";
-    EXPECT_EQ(ReadSettings(dir / SettingsFileName, table), SettingsOutcome::CreateFailed);
+    EXPECT_EQ(ReadSettings(dir / SettingsFileName, table), SettingsOutcome::ReadFailed);
     EXPECT_EQ(table[2].Name, "");
     EXPECT_TRUE(std::filesystem::is_directory(dir / SettingsFileName));
 

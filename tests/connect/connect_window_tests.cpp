@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "settings.h"
 #include "sim_process.h"
+#include "throttle_control.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,12 @@ protected:
 
     void Open()
     {
-        window_ = new ConnectWindow(*state_, dialogs_);
+        window_ = new ConnectWindow(*state_, dialogs_, [this] {
+            // Open shows the window first, then stops the throttles.
+            EXPECT_TRUE(window_ && window_->isVisible());
+            ++closeAllCalls_;
+            CloseAllThrottles(*state_);
+        });
         window_->Open();
     }
 
@@ -94,6 +100,7 @@ protected:
     ScriptedDialogs dialogs_;
     SimProcess sim_;
     QPointer<ConnectWindow> window_;
+    int closeAllCalls_ = 0;
 };
 
 TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
@@ -101,6 +108,7 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
     state_->NextDevice = 6;
     state_->SelectedDevice = 3;
     Open();
+    EXPECT_EQ(closeAllCalls_, 1);
     struct Control {
         const char* Name;
         QRect Rect;
@@ -332,6 +340,43 @@ TEST_F(ConnectWindowTest, SettingsThatCannotBeWrittenAreReported)
 
     window_->close();
     EXPECT_EQ(dialogs_.MessageTexts().size(), 2);
+}
+
+TEST_F(ConnectWindowTest, ASettingsFileThatCouldNotBeReadIsKeptUntilTheTableChanges)
+{
+    const QByteArray unread = "kaputt\r\n";
+    auto writeIni = [&] {
+        QFile f(IniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(unread);
+    };
+    auto iniBytes = [&] {
+        QFile f(IniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    writeIni();
+    state_->SettingsUnread = true;
+    Open();
+    dialogs_.Texts.clear(); // the name dialog is cancelled
+    Click("NameButton");
+    window_->close();
+    EXPECT_EQ(iniBytes(), unread) << "opening, a cancelled name and closing keep the file";
+    for (const auto& shown : dialogs_.Shown)
+        EXPECT_NE(shown.Kind, QStringLiteral("message")) << shown.Text.toStdString();
+
+    // A confirmed name is a change: from then on the table is written.
+    Open();
+    dialogs_.Texts.push_back(QStringLiteral("Neu"));
+    Click("NameButton");
+    EXPECT_FALSE(state_->SettingsUnread);
+    EXPECT_EQ(IniLines().value(0), QByteArray("Neu"));
+
+    // So is a check (a search as well, which writes at once).
+    writeIni();
+    state_->SettingsUnread = true;
+    Click("CheckButton");
+    window_->close();
+    EXPECT_EQ(IniLines().size(), 51);
 }
 
 } // namespace

@@ -62,5 +62,22 @@ TEST(StartData, SettingsThatCannotBeCreatedAreReportedAndLeaveTheTableEmpty)
     EXPECT_EQ(state.ThrottleWindowSlots[6].Y, 610); // six per row
 }
 
+TEST(StartData, ASettingsFileThatCannotBeReadIsReportedAndKept)
+{
+    QTemporaryDir dir;
+    // A folder in place of the file: it exists, but cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Trelvo.ini")));
+    TrelvoState state;
+    state.WorkDir = ToPath(dir.path());
+    ScriptedDialogs dialogs;
+    LoadStartData(state, dialogs, nullptr, dir.path(), 1280);
+
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht geladen werden!"));
+    EXPECT_TRUE(state.SettingsUnread);
+    EXPECT_EQ(state.DeviceTable[0].Name, "");
+}
+
 } // namespace
 } // namespace tvx

@@ -159,15 +159,22 @@ TEST_F(ManagementFilesTest, OpenFailureAndCancel)
     EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(window->Changed());
 
-    dialogs.Clear();
-    dialogs.Answers = { Answer::No };
-    dialogs.FileNames = { PathOf(QStringLiteral("gibtsnicht.tfz")) };
-    Press("Datei öffnen");
-    EXPECT_EQ(dialogs.MessageTexts().last(), QStringLiteral("Datei konnte nicht geöffnet werden!"));
-    EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
-    EXPECT_FALSE(window->Changed());
+    // A failed Open keeps the file name too, so that a later Save cannot
+    // write this table over the file that could not be read.
+    const QString previousName = window->CurrentFileName();
+    for (const QString& name : { QStringLiteral("gibtsnicht.tfz"), QStringLiteral("Ordner.tfz") }) {
+        QDir(dir.path()).mkdir(QStringLiteral("Ordner.tfz"));
+        dialogs.Clear();
+        dialogs.Answers = { Answer::No };
+        dialogs.FileNames = { PathOf(name) };
+        Press("Datei öffnen");
+        EXPECT_EQ(dialogs.MessageTexts().last(), QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+        EXPECT_EQ(window->CurrentFileName(), previousName);
+        EXPECT_TRUE(window->Changed()) << "the table still holds the changes";
+    }
 }
 
 TEST_F(ManagementFilesTest, SaveOfANeverSavedFileLandsInTheWorkingDirectory)

@@ -295,6 +295,31 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
     EXPECT_EQ(label, QStringLiteral("Tfz Nr. 0"));
 }
 
+TEST_F(ManagementTest, OnlyTheLeftButtonMovesTheHighlight)
+{
+    OpenWindow();
+    NameRecords();
+    ClickRow(3);
+    ASSERT_EQ(window->CurrentRecord(), 3);
+    for (const Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton }) {
+        QTest::mouseClick(List()->viewport(), button, {}, RowPoint(7));
+        QTest::mouseDClick(List()->viewport(), button, {}, RowPoint(8));
+        EXPECT_EQ(List()->SelectedNumber(), 3) << button;
+        EXPECT_EQ(window->CurrentRecord(), 3) << button;
+    }
+}
+
+TEST_F(ManagementTest, CellsShowABoundedPartOfLongTexts)
+{
+    OpenWindow();
+    Rec(4).Name = std::string(2'000'000, 'N');
+    Rec(4).Text = std::string(300, 't');
+    window->Refresh();
+    EXPECT_EQ(Cell(4, 1), QString(256, QLatin1Char('N')));
+    EXPECT_EQ(Cell(4, 10), QString(256, QLatin1Char('t')));
+    EXPECT_EQ(Rec(4).Name.size(), 2'000'000u) << "the record keeps the whole text";
+}
+
 TEST_F(ManagementTest, AnOpenLibraryWindowIsDisabledWithItAndClosedWithIt)
 {
     OpenWindow();

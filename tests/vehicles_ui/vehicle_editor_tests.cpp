@@ -295,6 +295,15 @@ TEST_F(EditorTest, TakeOverWithoutChangeMarksAndStoresShownValues)
     EXPECT_EQ(Record().Text, Sample(3).Text) << "Windows-1252 text survives the round trip";
 }
 
+TEST_F(EditorTest, LongTextsFromAFileComeBackWhole)
+{
+    Record() = Sample(3);
+    Record().Text = std::string(70000, 't') + "\xe4"; // beyond Qt's default limit of 32767
+    const VehicleRecord before = Record();
+    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "Daten übernehmen"); }));
+    EXPECT_EQ(Record().Text, before.Text);
+}
+
 TEST_F(EditorTest, CloseBoxKeepsTheRecord)
 {
     Record() = Sample(2);

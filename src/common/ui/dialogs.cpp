@@ -35,9 +35,19 @@ Answer ToAnswer(QMessageBox::StandardButton b)
 
 } // namespace
 
+QMessageBox::Icon MessageIcon(const QString& title)
+{
+    if (title == QLatin1String("Meldung"))
+        return QMessageBox::Information;
+    if (title == QLatin1String("Fehler!"))
+        return QMessageBox::Critical;
+    return QMessageBox::Warning; // "Warnung", "Warnung!"
+}
+
 void QtDialogs::Message(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    QMessageBox box(MessageIcon(title), title, text, QMessageBox::Ok, parent);
+    box.exec();
 }
 
 Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text)

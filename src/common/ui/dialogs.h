@@ -3,6 +3,7 @@
 // read each message shown.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,10 @@ public:
     // Print dialog on the given printer; false when cancelled.
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
 };
+
+// The icon of a message by its title: information for "Meldung", critical
+// for "Fehler!", a warning for "Warnung", "Warnung!" and anything else.
+QMessageBox::Icon MessageIcon(const QString& title);
 
 // The dialogs users see.
 class QtDialogs final : public Dialogs {

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <limits>
+
 namespace tvx {
 
 namespace {
@@ -61,6 +63,10 @@ QLineEdit* Field(QWidget* parent, const char* objectName, const char* tip, const
     field->setObjectName(QString::fromLatin1(objectName));
     field->setGeometry(geometry);
     field->setToolTip(QString::fromUtf8(tip));
+    // Qt cuts a line field's text at 32767 characters by default; a record's
+    // texts have no limit, and a long text read from a file must come back
+    // whole from the editor.
+    field->setMaxLength(std::numeric_limits<int>::max());
     return field;
 }
 

@@ -5,7 +5,6 @@
 #include "encoding.h"
 #include "picture_button.h"
 #include "qt_serial_port.h"
-#include "throttle_control.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,10 +54,11 @@ QString OneLine(QString text)
 
 } // namespace
 
-ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
+ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles,
+                             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state), dialogs_(dialogs)
+      state_(state), dialogs_(dialogs), closeAllThrottles_(std::move(closeAllThrottles))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ConnectWindow"));
@@ -137,7 +137,8 @@ void ConnectWindow::CreateControls()
 void ConnectWindow::Open()
 {
     show();
-    CloseAllThrottles(state_);
+    if (closeAllThrottles_)
+        closeAllThrottles_();
     // The reset above also clears SelectedDevice, as opening does.
 }
 
@@ -185,6 +186,8 @@ void ConnectWindow::ShowStatus(const QString& text)
 
 void ConnectWindow::SaveSettings()
 {
+    if (state_.SettingsUnread)
+        return;
     if (!WriteSettings(state_.SettingsPath(), StoredPart(state_.DeviceTable)))
         dialogs_.Message(this, QStringLiteral("Warnung"), QString::fromUtf8(SettingsWriteFailedText));
 }
@@ -205,6 +208,7 @@ void ConnectWindow::SearchDevices()
     {
         QtSerialPort port;
         BusyCursor busy;
+        state_.SettingsUnread = false;
         tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
@@ -216,6 +220,7 @@ void ConnectWindow::CheckDevices()
     {
         QtSerialPort port;
         BusyCursor busy;
+        state_.SettingsUnread = false;
         tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     ShowStatus(QStringLiteral("Kontrolle abgeschlossen"));
@@ -234,8 +239,10 @@ void ConnectWindow::EditDeviceName()
                          FromWin1252(entry.Name));
     // Cancelling keeps the name; only a confirmed answer replaces it, even
     // an empty one.
-    if (answer)
+    if (answer) {
         entry.Name = ToWin1252(OneLine(*answer));
+        state_.SettingsUnread = false;
+    }
     RefreshDeviceList();
     SaveSettings();
 }

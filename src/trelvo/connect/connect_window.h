@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QStatusBar;
 class QTreeWidget;
@@ -18,7 +20,10 @@ class Dialogs;
 class ConnectWindow final : public QWidget {
     Q_OBJECT
 public:
-    ConnectWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    // closeAllThrottles stops every on-screen throttle; the window that
+    // opens this one hands it in, so this folder needs nothing from there.
+    ConnectWindow(
+        TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles, QWidget* parent = nullptr);
 
     // Shows the window at StartWindowPos, then closes every on-screen
     // throttle so that no Trelvi holds a port the window is about to use.
@@ -49,6 +54,7 @@ private:
 
     TrelvoState& state_;
     Dialogs& dialogs_;
+    std::function<void()> closeAllThrottles_;
     QTreeWidget* list_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusField_ = nullptr;

@@ -87,7 +87,7 @@ void StartWindow::LeaveForSubWindow()
 void StartWindow::OpenConnectWindow()
 {
     LeaveForSubWindow();
-    auto* window = new ConnectWindow(state_, dialogs_);
+    auto* window = new ConnectWindow(state_, dialogs_, [this] { CloseAllThrottles(state_); });
     connect(window, &ConnectWindow::Closed, this, &StartWindow::ShowAtStartPos);
     connect(window, &ConnectWindow::HelpRequested, this, &StartWindow::HelpRequested);
     window->Open();

@@ -225,11 +225,14 @@ void ManagementWindow::Open()
     const QString chosen = dialogs_.OpenFileName(this, QStringLiteral("Tfz-Datei öffnen"), fileName_, FileFilter);
     if (chosen.isEmpty())
         return;
-    fileName_ = chosen;
-    if (ReadVehicleFile(ToPath(fileName_), state_.Records, FirstFileRecord))
-        UpdateTitle();
-    else
+    // A failed Open changes nothing: taking the chosen name would let the next
+    // Save write the old table over a file the user never saw.
+    if (!ReadVehicleFile(ToPath(chosen), state_.Records, FirstFileRecord)) {
         dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        return;
+    }
+    fileName_ = chosen;
+    UpdateTitle();
     changed_ = false;
     Refresh();
 }

@@ -20,6 +20,11 @@ constexpr Column Columns[] = { { "Nr.", 30 }, { "Name", 74 }, { "Mode", 70 }, { 
     { "Uimp", 42 }, { "FrqA", 44 }, { "FrqB", 44 }, { "Tbes", 36 }, { "Tbre", 36 }, { "Text", 175 } };
 constexpr int ColumnCount = static_cast<int>(std::size(Columns));
 
+// A cell shows at most this many characters of a text (the record keeps it
+// whole): a name of megabytes from a damaged file would make every repaint
+// of the list take seconds. No column is wide enough to show more.
+constexpr std::size_t CellTextLimit = 256;
+
 } // namespace
 
 RecordList::RecordList(QWidget* parent)
@@ -68,7 +73,7 @@ void RecordList::ShowRecord(int number, const VehicleRecord& record)
         return;
     const auto texts = RowTexts(record);
     for (int i = 0; i < 10; ++i)
-        item->setText(i + 1, FromWin1252(texts[static_cast<std::size_t>(i)]));
+        item->setText(i + 1, FromWin1252(texts[static_cast<std::size_t>(i)].substr(0, CellTextLimit)));
 }
 
 int RecordList::SelectedNumber() const
@@ -89,6 +94,17 @@ void RecordList::SelectNumber(int number)
     scrollToItem(item);
 }
 
+// Only the left button acts on the list: a right or middle click would move
+// the highlight without making that row the current record.
+void RecordList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
 void RecordList::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseReleaseEvent(event);
@@ -98,6 +114,10 @@ void RecordList::mouseReleaseEvent(QMouseEvent* event)
 
 void RecordList::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit LeftDoubleClicked();
