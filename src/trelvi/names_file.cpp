@@ -11,7 +11,7 @@ namespace tvx {
 bool ReadNamesFile(const std::filesystem::path& file, RecordTable& table)
 {
     std::vector<std::string> lines;
-    if (!ReadTextLines(file, lines))
+    if (!ReadTextLines(file, lines, RecordCount))
         return false;
     for (int n = 1; n <= RecordCount; ++n)
         table[static_cast<std::size_t>(n)].Name = LineAt(lines, static_cast<std::size_t>(n - 1));

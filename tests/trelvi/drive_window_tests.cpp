@@ -222,7 +222,7 @@ TEST_F(DriveWindowTest, NamesLoadFillsListAndFile)
     EXPECT_EQ(Vehicles()->currentIndex(), 2);
     EXPECT_TRUE(window->isEnabled());
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines, 1000));
     EXPECT_EQ(lines, std::vector<std::string>(255, "ZZ"));
 }
 
@@ -289,7 +289,7 @@ TEST_F(EditTest, TakenOverDataGoesOutCapped)
     EXPECT_EQ(Vehicles()->itemText(3), QStringLiteral("QQQ"));
     EXPECT_TRUE(window->isEnabled());
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines, 1000));
     EXPECT_EQ(lines[3], "QQQ");
 }
 
@@ -307,7 +307,7 @@ TEST_F(EditTest, CancelSendsNothingButKeepsTheReadName)
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(Vehicles()->itemText(3), QStringLiteral("alt4")); // until the list is refilled
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines, 1000));
     EXPECT_EQ(lines[3], "QQQ");
     EXPECT_EQ(lines[4], "alt5");
 }

@@ -504,7 +504,7 @@ TEST_F(SessionTest, SwitchReadsSettingsAndNamesAndReopens)
     const ThrottleSession::SwitchResult r5 = session.SwitchThrottle(5);
     EXPECT_EQ(r5.Names, NamesOutcome::Created);
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(dir / "TFZnames5.tnf", lines));
+    ASSERT_TRUE(ReadTextLines(dir / "TFZnames5.tnf", lines, 1000));
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
     EXPECT_FALSE(session.Link().IsOpen()); // COM 0 never opens
 }

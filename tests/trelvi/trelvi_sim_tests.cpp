@@ -96,7 +96,7 @@ TEST_F(TrelviProcessTest, PollsAndStopsTheTrainBeforeItsPortCloses)
 
     // No names file: one with 255 "--------" exists after start-up.
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(ToPath(sim.WorkDir()) / "TFZnames3.tnf", lines));
+    ASSERT_TRUE(ReadTextLines(ToPath(sim.WorkDir()) / "TFZnames3.tnf", lines, 1000));
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
 
     trelvi.terminate(); // as the session's end or kill do
@@ -199,7 +199,7 @@ TEST_F(TrelviOnSimTest, NamesLoadFailingAtVehicle100)
     EXPECT_EQ(session->Records()[100].Name, "--------"); // not received
     EXPECT_EQ(Named<QComboBox>("vehicleSelector")->itemText(4), QStringLiteral("--------"));
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, 1000));
     EXPECT_EQ(lines[4], "--------");
 }
 
@@ -231,7 +231,7 @@ TEST_P(TrelviEditTest, TakenOverValuesGoOutCapped)
     EXPECT_EQ(bytes[8].toInt(nullptr, 16), GetParam().TbesByte);
     EXPECT_EQ(RequestsWithCode(QStringLiteral("COM1"), "02").size(), 1);
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, 1000));
     EXPECT_EQ(lines[0], "Lok     ");
 }
 
@@ -253,7 +253,7 @@ TEST_F(TrelviOnSimTest, CancelledEditWritesNothingToTheThrottle)
     EXPECT_TRUE(RequestsWithCode(QStringLiteral("COM1"), "03").isEmpty());
     EXPECT_EQ(RequestsWithCode(QStringLiteral("COM1"), "05").size(), 1);
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, 1000));
     EXPECT_EQ(lines[0], "Lok     ");
 }
 
