@@ -13,7 +13,7 @@ constexpr int LastWalkedLine = HelpLineCount - 2;
 bool ReadHelpText(const std::filesystem::path& path, HelpLines& lines)
 {
     std::vector<std::string> read;
-    if (!ReadTextLines(path, read))
+    if (!ReadTextLines(path, read, lines.size()))
         return false;
     // Emptied first: lines of an earlier, longer file would otherwise show as
     // part of the last topic.
