@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "test_dir.h"
 #include "text_file.h"
+#include "throttle_start.h"
 #include "ui_test_helpers.h"
 
 #include <QComboBox>
@@ -333,6 +334,61 @@ TEST_F(DriveWindowTest, ClosingStopsTheTrainAndClosesThePort)
     window->close();
     EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
     EXPECT_FALSE(session.Link().IsOpen());
+}
+
+class StartUpTest : public ::testing::Test {
+protected:
+    TestDir dir;
+    FakeClock clock;
+    FakeSerialPort port { clock };
+    ThrottleSession session { port, dir.Path(), clock };
+    ScriptedDialogs dialogs;
+
+    bool Prepare(int index) { return PrepareThrottle(session, dialogs, ThrottleArguments { index, 0, 0 }, AssetDir()); }
+};
+
+TEST_F(StartUpTest, AnIndexOutsideTheTableIsRefused)
+{
+    for (int index : { 17, -1, 100 }) {
+        dialogs.Clear();
+        EXPECT_FALSE(Prepare(index));
+        ASSERT_EQ(dialogs.Shown.size(), 1u);
+        EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
+        EXPECT_EQ(dialogs.Shown[0].Text, NoSuchThrottleText(index));
+    }
+    EXPECT_TRUE(port.OpenCalls.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(StartUpTest, WithoutSettingsItWarnsOnceAndShowsTheInterfaceError)
+{
+    ASSERT_TRUE(Prepare(0));
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht geladen werden!"));
+    EXPECT_NE(session.Tables().win_tab['A'], 0); // the character tables are read
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(dir / "TFZnames0.tnf", lines));
+    EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
+
+    DriveWindow window(session, dialogs);
+    EXPECT_EQ(window.windowTitle(), QString());
+    window.PollNow(); // COM0 never opens
+    EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
+    EXPECT_EQ(
+        window.findChild<QComboBox*>(QStringLiteral("vehicleSelector"))->itemText(254), QStringLiteral("--------"));
+}
+
+TEST_F(StartUpTest, ANamesFileThatCannotBeCreatedIsReported)
+{
+    std::vector<std::string> ini(51);
+    ini[3 * 4 + 2] = "2";
+    ASSERT_TRUE(WriteFileAtomically(dir / "Trelvo.ini", JoinCrLf(ini)));
+    std::filesystem::create_directory(dir / "TFZnames4.tnf"); // neither readable nor writable as a file
+    ASSERT_TRUE(Prepare(4));
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!"));
+    EXPECT_EQ(session.Records()[1].Name, "--------"); // the names stay in memory
+    EXPECT_EQ(port.OpenCalls.back(), "COM2");
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "throttle_start.h"
+
+#include "char_tables.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "settings.h"
+#include "throttle_session.h"
+
+namespace tvx {
+
+namespace {
+
+const QString WarningTitle = QStringLiteral("Warnung");
+
+} // namespace
+
+QString NoSuchThrottleText(int index)
+{
+    return QString::fromUtf8("Fahrregler Nr. %1 gibt es nicht!\nTrelvi bedient die Fahrregler 0 bis 16.").arg(index);
+}
+
+bool PrepareThrottle(
+    ThrottleSession& session, Dialogs& dialogs, const ThrottleArguments& arguments, const QString& assetDir)
+{
+    if (!IsThrottleIndex(arguments.ThrottleIndex)) {
+        dialogs.Message(nullptr, WarningTitle, NoSuchThrottleText(arguments.ThrottleIndex));
+        return false;
+    }
+    if (!session.ReadSettings())
+        dialogs.Message(nullptr, WarningTitle, QString::fromLatin1(SettingsReadFailedText));
+    LoadCharTables(ToPath(assetDir), session.Tables());
+    session.SetThrottleIndex(arguments.ThrottleIndex);
+    if (session.ReadNames() == NamesOutcome::CreateFailed)
+        dialogs.Message(nullptr, WarningTitle, QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!"));
+    session.OpenPort();
+    return true;
+}
+
+} // namespace tvx
