@@ -367,7 +367,7 @@ TEST_F(StartUpTest, WithoutSettingsItWarnsOnceAndShowsTheInterfaceError)
     EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht geladen werden!"));
     EXPECT_NE(session.Tables().win_tab['A'], 0); // the character tables are read
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(dir / "TFZnames0.tnf", lines));
+    ASSERT_TRUE(ReadTextLines(dir / "TFZnames0.tnf", lines, 1000));
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
 
     DriveWindow window(session, dialogs);
