@@ -185,7 +185,14 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     for (const DeviceEntry& entry : state_->DeviceTable)
         EXPECT_FALSE(entry.Program);
     ASSERT_FALSE(clock_.Sleeps.empty());
-    EXPECT_EQ(clock_.Sleeps.front(), 500);
+    // The wait comes first, in slices of at most 10 ms with paint events
+    // between them, and adds up to 500 ms.
+    int waited = 0;
+    for (std::size_t i = 0; i < clock_.Sleeps.size() && waited < 500; ++i) {
+        EXPECT_LE(clock_.Sleeps[i], 10);
+        waited += clock_.Sleeps[i];
+    }
+    EXPECT_EQ(waited, 500);
     EXPECT_EQ(clock_.WaitWindowTitles.value(0), QStringLiteral("Bitte warten..."));
     const QString stop = Hex(ImmediateStopRequest());
     EXPECT_EQ(stop, QStringLiteral("01 00 00 01 00 01 00 00 00 00 01"));

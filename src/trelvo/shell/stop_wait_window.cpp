@@ -1,7 +1,11 @@
 #include "stop_wait_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
+#include <QWindow>
 
 namespace tvx {
 
@@ -18,13 +22,57 @@ StopWaitWindow::StopWaitWindow(QWidget* parent)
     move(150, 200);
 }
 
+namespace {
+
+constexpr int ExposeWaitMs = 300; // the most the window system gets to map the windows
+constexpr int PaintSliceMs = 10; // paint events are let through this often during the wait
+
+// Every visible window shown and painted; window events only, no user input.
+bool AllWindowsExposed()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed())
+            return false;
+    }
+    return true;
+}
+
+void PaintVisibleWindows()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            w->repaint();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
 void StopWaitWindow::ShowPainted()
 {
     show();
-    // Let the window system map the window, but take no user input: the
-    // wait that follows must not run any of the user's actions.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    repaint();
+    raise();
+    // A window manager maps a new window (and one shown just before, such as
+    // the connect window) only after a round trip: wait for that, so that no
+    // window stays black or see-through while the program blocks.
+    QElapsedTimer waited;
+    waited.start();
+    while (!AllWindowsExposed() && waited.elapsed() < ExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, PaintSliceMs);
+        QThread::msleep(1);
+    }
+    PaintVisibleWindows();
+}
+
+void StopWaitWindow::Wait(Clock& clock, int ms)
+{
+    // In slices, letting paint events through between them (no user input):
+    // a window uncovered during the wait is drawn again at once.
+    for (int left = ms; left > 0; left -= PaintSliceMs) {
+        clock.SleepMs(left < PaintSliceMs ? left : PaintSliceMs);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 } // namespace tvx

@@ -2,6 +2,8 @@
 // are halted.
 #pragma once
 
+#include "serial_port.h"
+
 #include <QWidget>
 
 namespace tvx {
@@ -11,8 +13,12 @@ class StopWaitWindow final : public QWidget {
 public:
     explicit StopWaitWindow(QWidget* parent = nullptr);
 
-    // Shows the window and paints it at once: the caller blocks afterwards.
+    // Shows the window and paints it, and every other visible window, at
+    // once: the caller blocks afterwards.
     void ShowPainted();
+    // Waits ms on the clock while keeping the windows painted; user input
+    // waits until afterwards.
+    void Wait(Clock& clock, int ms);
 };
 
 } // namespace tvx

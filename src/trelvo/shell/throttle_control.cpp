@@ -96,7 +96,7 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
     if (found > 0) {
         StopWaitWindow waitWindow;
         waitWindow.ShowPainted();
-        clock.SleepMs(ThrottleReleaseWaitMs);
+        waitWindow.Wait(clock, ThrottleReleaseWaitMs);
         for (const DeviceEntry& entry : state.DeviceTable) {
             if (entry.ComPort > 0 && entry.Program)
                 SendImmediateStop(port, clock, entry.ComPort);
