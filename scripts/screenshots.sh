@@ -215,7 +215,7 @@ if printdlg="$(find_window '^Drucken' 30)"; then
   shot "$printdlg" drucken || true
   activate "$printdlg"
   xdotool key Escape
-  if note="$(find_window '^Warnung$' 30)"; then
+  if note="$(find_window '^Warnung$' 30)"; then # "Die Datensätze wurden nicht gedruckt!"
     activate "$note"
     xdotool key Return
   fi
