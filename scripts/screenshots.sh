@@ -6,6 +6,8 @@
 #
 #     scripts/screenshots.sh [BUILD_DIR]
 #
+# TRELVO_NO_BUILD=1 takes the programs already built in BUILD_DIR as they are.
+#
 # Needs xvfb, xauth, openbox, xdotool, x11-utils and imagemagick. Everything it
 # starts is stopped again; the temporary folder is removed.
 set -euo pipefail
@@ -22,7 +24,9 @@ if [ "${1:-}" != --inner ]; then
     echo "Install: sudo apt-get install xvfb xauth openbox xdotool x11-utils imagemagick" >&2
     exit 1
   fi
-  TRELVO_TARGETS="trelvo trelvi tvxsim assets" "$root/scripts/build.sh" "$build"
+  if [ "${TRELVO_NO_BUILD:-}" != 1 ]; then
+    TRELVO_TARGETS="trelvo trelvi tvxsim assets" "$root/scripts/build.sh" "$build"
+  fi
 
   work="$(mktemp -d /tmp/trelvo-screenshots.XXXXXX)"
   sim_pid=""
