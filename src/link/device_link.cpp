@@ -97,8 +97,11 @@ LinkResult DeviceLink::ExchangeFrame()
             return Result;
         }
         // Wakes as soon as bytes arrive, so a prompt reply is taken at once;
-        // the polling interval only bounds how long one wait may last.
-        port_.WaitForData(pollIntervalMs_);
+        // the polling interval only bounds how long one wait may last. The
+        // last wait ends at the limit, so a longer interval (Trelvi's 5 ms)
+        // does not stretch it: a reply at 201 ms counts, one at 202 ms not.
+        const std::int64_t left = ReplyTimeoutMs + 1 - (clock_.NowMs() - start);
+        port_.WaitForData(static_cast<int>(left < pollIntervalMs_ ? left : pollIntervalMs_));
     }
 }
 

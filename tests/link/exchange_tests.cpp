@@ -93,6 +93,24 @@ TEST_F(ExchangeTest, AReplyJustInsideTheLimitCounts)
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
 }
 
+// The limit is the same whichever polling interval the program uses: a reply
+// 201 ms after the request counts, one at 202 ms does not.
+TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)
+{
+    for (const int interval : {TrelvoPollIntervalMs, TrelviPollIntervalMs}) {
+        for (const auto& [delay, expected] : {std::pair{201, LinkResult::Ok}, std::pair{202, LinkResult::NoReply}}) {
+            FakeClock clock;
+            FakeSerialPort port{clock};
+            DeviceLink link{port, interval, clock};
+            link.SetPortNumber(3);
+            ASSERT_TRUE(link.OpenDevicePort());
+            link.Request = StatusQueryRequest();
+            port.Replies.push_back({Sealed(GoodReply), delay});
+            EXPECT_EQ(link.ExchangeFrame(), expected) << "interval " << interval << " ms, reply at " << delay;
+        }
+    }
+}
+
 TEST_F(ExchangeTest, StrayAndLeftoverBytesAreDiscardedBeforeTheRequest)
 {
     // Stray bytes before the request do not shift the reply.
