@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,14 +23,23 @@ void OnStopSignal(int)
     StopRequested = 1;
 }
 
-// The character tables live in "Assets" beside the programs.
-std::string AssetDirBesideProgram(const char* argv0)
+// The character tables live in "Assets" beside the programs, or for an
+// installed simulator in the installed Assets folder.
+std::string AssetDirOfProgram(const char* argv0)
 {
     char path[4096] = {};
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(argv0);
     const auto slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/Assets";
+    const std::string programDir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    struct stat st{};
+    if (stat((programDir + "/Assets").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return programDir + "/Assets";
+#ifdef TRELVO_INSTALLED_ASSETS
+    return programDir + "/" TRELVO_INSTALLED_ASSETS;
+#else
+    return programDir + "/Assets";
+#endif
 }
 
 } // namespace
@@ -69,7 +79,7 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    tvx::Simulator simulator(*options, AssetDirBesideProgram(argv[0]));
+    tvx::Simulator simulator(*options, AssetDirOfProgram(argv[0]));
     if (!simulator.Start(error)) {
         std::fprintf(stderr, "tvxsim: %s\n", error.c_str());
         simulator.Shutdown();

@@ -7,14 +7,35 @@
 
 namespace tvx {
 
+// Set by the build from the install layout; a build without it keeps
+// Assets beside the programs.
+#ifndef TRELVO_INSTALLED_ASSETS
+#define TRELVO_INSTALLED_ASSETS "Assets"
+#endif
+
+QString InstalledAssetDir(const QString& programDir)
+{
+    return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TRELVO_INSTALLED_ASSETS)));
+}
+
+QString FindAssetDir(const QString& workDir, const QString& programDir)
+{
+    const QString inWorkDir = QDir(workDir).absoluteFilePath(QStringLiteral("Assets"));
+    const QString candidates[] = {
+        inWorkDir,
+        QDir(programDir).absoluteFilePath(QStringLiteral("Assets")),
+        InstalledAssetDir(QDir(programDir).absolutePath()),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return inWorkDir;
+}
+
 QString AssetDir()
 {
-    if (QFileInfo(QStringLiteral("Assets")).isDir())
-        return QDir(QStringLiteral("Assets")).absolutePath();
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Assets"));
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QDir(QStringLiteral("Assets")).absolutePath();
+    return FindAssetDir(QDir::currentPath(), QCoreApplication::applicationDirPath());
 }
 
 QPixmap Picture(const QString& fileName)
