@@ -12,9 +12,16 @@ echo "== build"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
 
+# A short fuzzing run over every reader of outside input (about a minute in
+# all); the longer runs are fuzz/run.sh with more seconds per target.
+echo "== fuzzing"
+"$root/fuzz/run.sh" 8
+
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$root/build-asan" --output-on-failure -j2 --timeout 600
+# The fault drills (label "drills") run in the normal build only: 17 Trelvi
+# processes and hundreds of killed saves take too long under the sanitizers.
+ctest --test-dir "$root/build-asan" --output-on-failure -j2 --timeout 600 -LE drills

@@ -1,0 +1,79 @@
+// Trelvi's names file from any bytes: no crash, every name one line, and
+// what was read writes back to a file that reads the same.
+#include "names_file.h"
+#include "text_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A folder of this process for the files it reads, removed at exit.
+struct WorkFolder {
+    WorkFolder()
+    {
+        const std::filesystem::path shm = "/dev/shm";
+        path = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        path /= "fuzz_names_file-" + std::to_string(getpid());
+        std::filesystem::create_directories(path);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& WorkDir()
+{
+    static const WorkFolder folder;
+    return folder.path;
+}
+
+// Plain write: the safe save's flush to disk would make each run slow.
+void Put(const std::filesystem::path& file, const void* data, std::size_t size)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, out) != size)
+        std::abort();
+    std::fclose(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path file = WorkDir() / "TFZnames0.tnf";
+    Put(file, data, size);
+
+    auto table = std::make_unique<tvx::RecordTable>();
+    if (!tvx::ReadNamesFile(file, *table))
+        std::abort();
+    for (int n = 1; n <= tvx::RecordCount; ++n) {
+        if ((*table)[static_cast<std::size_t>(n)].Name.find_first_of("\r\n") != std::string::npos)
+            std::abort();
+    }
+    // The names file's layout, as WriteNamesFile makes it.
+    std::vector<std::string> lines;
+    for (int n = 1; n <= tvx::RecordCount; ++n)
+        lines.push_back(tvx::OneLine((*table)[static_cast<std::size_t>(n)].Name));
+    const std::string written = tvx::JoinCrLf(lines);
+    const std::filesystem::path copy = WorkDir() / "TFZnames1.tnf";
+    Put(copy, written.data(), written.size());
+    auto again = std::make_unique<tvx::RecordTable>();
+    if (!tvx::ReadNamesFile(copy, *again))
+        std::abort();
+    for (int n = 1; n <= tvx::RecordCount; ++n) {
+        if ((*table)[static_cast<std::size_t>(n)].Name != (*again)[static_cast<std::size_t>(n)].Name)
+            std::abort();
+    }
+    return 0;
+}
