@@ -2,6 +2,7 @@
 // Drive button code and ended by its Close all: every throttle is polled the
 // whole time, gets its stop frame at the end, and no process is left.
 #include "control_status.h"
+#include "encoding.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
 #include "sim_process.h"

@@ -59,7 +59,7 @@ std::size_t FilesIn(const std::filesystem::path& dir)
 
 TEST(SaveDrill, KilledWhileSavingLeavesTheOldOrTheNewWholeFile)
 {
-    constexpr int Kills = 40; // per file
+    constexpr int Kills = 30; // per file
     std::mt19937 random(20261214);
     for (SavedFile kind : AllFiles) {
         SCOPED_TRACE(SavedFileName(kind));
@@ -69,15 +69,32 @@ TEST(SaveDrill, KilledWhileSavingLeavesTheOldOrTheNewWholeFile)
         ASSERT_TRUE(SaveVersion(kind, file, 0));
         int seenOld = 0, seenNew = 0;
         for (int i = 0; i < Kills; ++i) {
+            int out[2];
+            ASSERT_EQ(pipe(out), 0);
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
+                dup2(out[1], STDOUT_FILENO);
+                close(out[0]);
+                close(out[1]);
                 execl(SAVE_LOOPER, SAVE_LOOPER, SavedFileName(kind), file.c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }
-            // Anywhere from the program's start into its tenth save or so.
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            close(out[1]);
+            // After one to three finished saves, at a random moment of the
+            // next ones (a save takes a few milliseconds).
+            const int saves = 1 + static_cast<int>(random() % 3);
+            char done[3];
+            int got = 0;
+            while (got < saves) {
+                const ssize_t n = read(out[0], done, static_cast<std::size_t>(saves - got));
+                if (n <= 0)
+                    break;
+                got += static_cast<int>(n);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
             kill(pid, SIGKILL);
+            close(out[0]);
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the looper ended by itself: a save failed";
@@ -90,7 +107,8 @@ TEST(SaveDrill, KilledWhileSavingLeavesTheOldOrTheNewWholeFile)
         // never piled up: at most one is left beside the file.
         EXPECT_LE(FilesIn(dir.Path()), 2u);
         // Both outcomes happen, or the kills did not hit the saves at all.
-        EXPECT_GT(seenOld + seenNew, 0);
+        EXPECT_GT(seenOld, 0);
+        EXPECT_GT(seenNew, 0);
         std::printf("%s: %d kills left the old file, %d the new one\n", SavedFileName(kind), seenOld, seenNew);
     }
 }

@@ -1,9 +1,11 @@
 // Saves one file over and over with the programs' own save functions,
-// alternating its old and new version, until it is killed:
+// alternating its old and new version, until it is killed; writes one byte
+// to standard output after each save:
 //   save_looper Loks.tfz|Trelvo.ini|TFZnames3.tnf PATH
 #include "save_drill_contents.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -17,5 +19,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "save_looper: save failed\n");
             return 1;
         }
+        if (write(STDOUT_FILENO, "s", 1) != 1)
+            return 1;
     }
 }

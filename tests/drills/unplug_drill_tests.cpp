@@ -106,8 +106,9 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
     // Plugged in again: the next Download opens the new port and completes.
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     dialogs.Clear();
-    Press("Daten von TVX laden"); // the save prompt is answered No
-    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
+    dialogs.Answers.push_back(Answer::No); // the save prompt: discard
+    Press("Daten von TVX laden");
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { SavePromptText }) << "and no error";
     EXPECT_EQ(Rec(100).Name, "Zug 100 ");
     EXPECT_EQ(Rec(255).Name, "Zug 255 ");
     EXPECT_TRUE(NamesFileExists());
