@@ -136,7 +136,7 @@ protected:
     // Fills what room is left with one file.
     void Fill()
     {
-        const int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ASSERT_GE(fd, 0);
         const std::string block(4096, 'x');
         while (write(fd, block.data(), block.size()) > 0) { }
@@ -162,7 +162,7 @@ TEST_F(FullDiskDrill, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
     struct Case {
         const char* what;
         const char* options;
-        bool inodes; // no room for another file at all, rather than no room for bytes
+        bool inodes; // no room for another file either, not only for bytes
     };
     const Case cases[] = {
         { "no free blocks", "size=256k,mode=0755", false },
@@ -177,10 +177,14 @@ TEST_F(FullDiskDrill, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
             const std::filesystem::path file = dir_ / SavedFileName(kind);
             ASSERT_TRUE(SaveVersion(kind, file, 0));
             const std::string old = Bytes(file);
-            if (c.inodes)
+            if (c.inodes) {
+                // The filler file first, while there is still an inode for it.
+                const int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+                ASSERT_GE(fd, 0);
+                close(fd);
                 UseUpInodes();
-            else
-                Fill();
+            }
+            Fill();
             const std::size_t files = FilesIn(dir_.Path());
 
             EXPECT_FALSE(SaveVersion(kind, file, 1)) << "the failure is reported";
