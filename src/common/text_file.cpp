@@ -296,6 +296,13 @@ bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const int flags = ok ? fcntl(fd, F_GETFL) : -1;
     ok = ok && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    // Room for the longer file first: a full disk halfway through would leave
+    // neither the old nor the new file (no temporary file is made just when
+    // the disk has no room for one).
+    if (ok && static_cast<off_t>(bytes.size()) > st.st_size) {
+        const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        ok = reserved == 0 || reserved == EOPNOTSUPP;
+    }
     ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     return ok;

@@ -154,6 +154,7 @@ protected:
     }
 
     TestDir dir_;
+    TestDir scratch; // off the small file system
     bool mounted_ = false;
 };
 
@@ -187,8 +188,15 @@ TEST_F(FullDiskDrill, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
             Fill();
             const std::size_t files = FilesIn(dir_.Path());
 
-            EXPECT_FALSE(SaveVersion(kind, file, 1)) << "the failure is reported";
-            EXPECT_EQ(Bytes(file), old) << "the old file stays whole";
+            // A file that still fits the room it already takes may be
+            // rewritten in place; anything else fails and says so.
+            const bool saved = SaveVersion(kind, file, 1);
+            const std::string now = Bytes(file);
+            if (saved)
+                EXPECT_TRUE(now == VersionsOf(kind, scratch).New) << "saved, so the new file is whole";
+            else
+                EXPECT_TRUE(now == old) << "the failure is reported and the old file stays whole";
+            EXPECT_TRUE(saved == false || c.inodes) << "no room for the bytes, yet it says it saved";
             EXPECT_EQ(FilesIn(dir_.Path()), files) << "no temporary file is left";
 
             // Room again: the save goes through.
@@ -196,7 +204,7 @@ TEST_F(FullDiskDrill, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
             for (int i = 0; i < 8; ++i)
                 std::filesystem::remove(dir_ / ("i" + std::to_string(i)));
             EXPECT_TRUE(SaveVersion(kind, file, 1));
-            EXPECT_NE(Bytes(file), old);
+            EXPECT_TRUE(Bytes(file) != old);
             Unmount();
         }
     }
