@@ -195,7 +195,7 @@ TEST_F(TrelviUnplugDrill, NamesLoadUnpluggedThenReplugged)
     auto* vehicles = window->findChild<QComboBox*>(QStringLiteral("vehicleSelector"));
     EXPECT_EQ(vehicles->itemText(4), QStringLiteral("--------")) << "the selector keeps the old names";
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, RecordCount));
     EXPECT_EQ(lines.at(4), "--------") << "the names file is not written";
 
     // Unplugged: every poll shows the interface error.
@@ -215,7 +215,7 @@ TEST_F(TrelviUnplugDrill, NamesLoadUnpluggedThenReplugged)
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(vehicles->itemText(4), QStringLiteral("V200    "));
     EXPECT_EQ(vehicles->itemText(199), QStringLiteral("E 94    "));
-    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines));
+    ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, RecordCount));
     EXPECT_EQ(lines.at(199), "E 94    ");
 }
 
