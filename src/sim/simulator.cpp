@@ -271,8 +271,15 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
                 ReadPort(*fdPorts[i], now);
         if (listening && fds.back().revents != 0) {
             for (const std::string& line : control_.ReadLines()) {
-                const std::string answer = HandleCommand(line) + "\n";
-                std::fputs(answer.c_str(), stdout);
+                // An answer may echo what was sent; a NUL or line break in it
+                // would cut the answer or split it into two lines, and a reader
+                // waiting for one whole line would wait for ever.
+                std::string answer = HandleCommand(line);
+                for (char& c : answer)
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        c = '?';
+                answer += '\n';
+                std::fwrite(answer.data(), 1, answer.size(), stdout);
                 std::fflush(stdout);
             }
         }

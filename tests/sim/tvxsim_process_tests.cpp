@@ -325,6 +325,9 @@ TEST_F(TvxsimTest, CountedFaultsCountTheirCodeAndStandingFaultsLastUntilCleared)
     EXPECT_EQ(sim_.Control("frobnicate").rfind("error ", 0), 0u);
     EXPECT_EQ(sim_.Control("").rfind("error ", 0), 0u);
     EXPECT_EQ(sim_.Control(std::string(10000, 'x')).rfind("error ", 0), 0u);
+    // A NUL byte in a command still gets one whole answer line.
+    EXPECT_EQ(sim_.Control(std::string("clear COM3\0x", 12)).rfind("error ", 0), 0u);
+    EXPECT_EQ(sim_.Control("clear COM3"), "ok") << "the answers stay in step";
     ExpectCleanExchange(2);
 }
 
