@@ -1,14 +1,18 @@
 // Full Download and Upload through the management window's buttons against
 // tvxsim with 57600-baud line emulation, the progress window painted, as a
 // ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s).
+// For comparison each run also times an Upload by the core sequence alone
+// (no window), so the window layer's own cost shows apart from the line's.
 // Usage: transfer_bench [runs]   (default 5; needs a display or
 // QT_QPA_PLATFORM=offscreen)
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
 #include "management_window.h"
+#include "qt_serial_port.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
+#include "vehicle_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +103,8 @@ int main(int argc, char** argv)
     QAbstractButton* upload = ButtonByTip(window, "Daten an TVX übertragen");
 
     const double limit = 512.0 * 22 * 10 / 57600;
-    std::printf("| run | Download | ratio | paints | Upload | ratio | paints |\n|---|---|---|---|---|---|---|\n");
+    std::printf("| run | Download | ratio | paints | Upload | ratio | paints | Upload, core only | ratio |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     double worst = 0.0;
     for (int run = 1; run <= runs; ++run) {
         double seconds[2];
@@ -115,8 +120,22 @@ int main(int argc, char** argv)
             worst = std::max(worst, seconds[i] / limit);
             QApplication::processEvents();
         }
-        std::printf("| %d | %.3f s | %.3f | %d | %.3f s | %.3f | %d |\n", run, seconds[0], seconds[0] / limit,
-            paints[0], seconds[1], seconds[1] / limit, paints[1]);
+        QtSerialPort port;
+        DeviceLink link(port, TrelvoPollIntervalMs);
+        TransferProgress silent;
+        TransferJob job;
+        job.Kind = TransferKind::Upload;
+        job.SelectedDevice = 5;
+        job.ComPort = 3;
+        job.NamesFile = NamesFilePath(state->WorkDir, 5);
+        const auto c0 = BenchClock::now();
+        const bool coreOk
+            = RunTransfer(job, link, state->Records, state->Tables, silent).Outcome == TransferOutcome::Done;
+        const double core = std::chrono::duration<double>(BenchClock::now() - c0).count();
+        if (!coreOk)
+            ++dialogs.Messages;
+        std::printf("| %d | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f |\n", run, seconds[0],
+            seconds[0] / limit, paints[0], seconds[1], seconds[1] / limit, paints[1], core, core / limit);
     }
     std::printf("\nline-time limit %.3f s; worst ratio %.3f; messages %d\n", limit, worst, dialogs.Messages);
     delete window;
