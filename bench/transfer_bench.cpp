@@ -3,8 +3,10 @@
 // ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s).
 // For comparison each run also times an Upload by the core sequence alone
 // (no window), so the window layer's own cost shows apart from the line's.
-// Usage: transfer_bench [runs]   (default 5; needs a display or
-// QT_QPA_PLATFORM=offscreen)
+// With --instant the simulator answers at once instead of at line speed:
+// the difference between the two columns is then the window layer's cost.
+// Usage: transfer_bench [runs] [--instant]   (default 5 runs; needs a
+// display or QT_QPA_PLATFORM=offscreen)
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace tvx;
@@ -74,12 +77,21 @@ QAbstractButton* ButtonByTip(QWidget* root, const char* tip)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    bool instant = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--instant") == 0)
+            instant = true;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
 
     QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"),
-        { QStringLiteral("--port-dir"), dir.path(), QStringLiteral("--baud"), QStringLiteral("COM3:5:0:1.74") });
+    QStringList simArgs { QStringLiteral("--port-dir"), dir.path(), QStringLiteral("COM3:5:0:1.74") };
+    if (!instant)
+        simArgs.insert(2, QStringLiteral("--baud"));
+    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
     if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
         std::fprintf(stderr, "tvxsim did not start\n");
         return 1;
