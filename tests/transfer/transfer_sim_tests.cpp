@@ -196,9 +196,10 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
         Qt::WindowFlags flags;
         bool survivesClose = false;
     } seen;
-    // Timers run while the transfer repaints its window.
+    // Timers run while the transfer repaints its window (at least when it
+    // appears, when the throttle is known and at the last record).
     QTimer probe;
-    probe.setInterval(50);
+    probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         auto* w = window->findChild<TransferProgressWindow*>();
         if (!w || !w->isVisible())
@@ -206,14 +207,15 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
         seen.managementEnabled = window->isEnabled();
         seen.libraryEnabled = library.isEnabled();
         seen.title = w->windowTitle();
-        seen.label = w->Label()->text();
+        if (!w->Label()->text().isEmpty())
+            seen.label = w->Label()->text();
         seen.geometry = w->geometry();
         seen.pos = w->pos();
         seen.barGeometry = w->Bar()->geometry();
         seen.labelGeometry = w->Label()->geometry();
         seen.barMin = w->Bar()->minimum();
         seen.barMax = w->Bar()->maximum();
-        seen.barValue = w->Bar()->value();
+        seen.barValue = std::max(seen.barValue, w->Bar()->value());
         seen.flags = w->windowFlags();
         w->close(); // a window manager's close button
         seen.survivesClose = w->isVisible();
@@ -232,7 +234,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
     EXPECT_EQ(seen.labelGeometry, QRect(10, 35, 200, 25));
     EXPECT_EQ(seen.barMin, 1);
     EXPECT_EQ(seen.barMax, 255);
-    EXPECT_GT(seen.barValue, 1);
+    EXPECT_EQ(seen.barValue, 255);
     EXPECT_TRUE(seen.flags & Qt::Tool);
     EXPECT_FALSE(seen.flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(seen.flags & Qt::WindowSystemMenuHint);
