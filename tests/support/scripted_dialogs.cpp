@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <QPrinter>
+
 namespace tvx {
 
 void ScriptedDialogs::Record(const ShownDialog& d)
@@ -76,13 +78,18 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QStr
     return f;
 }
 
-bool ScriptedDialogs::Print(QWidget*, QPrinter&)
+bool ScriptedDialogs::Print(QWidget*, QPrinter& printer)
 {
     Record({QStringLiteral("print"), {}, {}, {}, {}});
     if (PrintAnswers.empty())
         return false;
     const bool a = PrintAnswers.front();
     PrintAnswers.pop_front();
+    if (a && !PdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(PdfFile);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    }
     return a;
 }
 

@@ -29,6 +29,9 @@ public:
     std::deque<std::optional<QString>> Texts;
     std::deque<QString> FileNames;
     std::deque<bool> PrintAnswers;
+    // The printer a confirmed print dialog chooses: PDF on A4 into this file
+    // (when set; otherwise the printer stays as it came).
+    QString PdfFile;
     // Called while a message is "shown", for tests that look at the windows then.
     std::function<void(const ShownDialog&)> OnShow;
 

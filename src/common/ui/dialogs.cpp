@@ -111,6 +111,8 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& title, const QSt
 bool QtDialogs::Print(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
+    // Every page is printed: a page range would be offered only to be ignored.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

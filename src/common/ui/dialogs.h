@@ -33,7 +33,8 @@ public:
                                  const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
                                  const QString& filter) = 0;
-    // Print dialog on the given printer; false when cancelled.
+    // The platform's print dialog: chooses the printer (or a PDF file) and
+    // sets it up; false when cancelled.
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
 };
 

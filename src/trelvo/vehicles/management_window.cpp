@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "library_window.h"
 #include "record_list.h"
+#include "record_printing.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
 #include "vehicle_editor.h"
@@ -106,9 +107,9 @@ void ManagementWindow::CreateControls()
     connect(AddButton(135, 10, "Exportieren.bmp", "Datei exportieren"), &QToolButton::clicked, this,
         &ManagementWindow::Export);
     connect(AddButton(185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QToolButton::clicked, this,
-        &ManagementWindow::PrintAllRequested);
+        [this] { PrintRecords(state_.Records, false, fileName_, dialogs_, this); });
     connect(AddButton(210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QToolButton::clicked, this,
-        &ManagementWindow::PrintUsedRequested);
+        [this] { PrintRecords(state_.Records, true, fileName_, dialogs_, this); });
 
     devices_ = new QComboBox(this);
     devices_->setGeometry(260, 10, 100, 25);

@@ -61,8 +61,6 @@ signals:
     // The client height changed; the library window follows it.
     void ClientHeightChanged(int height);
     // Buttons whose actions live elsewhere.
-    void PrintAllRequested();
-    void PrintUsedRequested();
     void HelpRequested();
 
 protected:

@@ -1,0 +1,169 @@
+#include "record_printing.h"
+
+#include "assets.h"
+#include "dialogs.h"
+#include "encoding.h"
+#include "print_layout.h"
+#include "start_window.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace tvx {
+
+namespace {
+
+const QString NotPrinted = QStringLiteral("Die Datensätze wurden nicht gedruckt!");
+const QString DocumentName = QStringLiteral("Tfz-Daten");
+
+// Font sizes are points at screen resolution: a size s is s x dpi / 72
+// printer pixels high, whatever the printer's own resolution.
+qreal ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont PrintFont(const PrintUnit& unit, int sizeUnits, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    const int points = unit.Px(sizeUnits);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * ScreenDpi() / 72.0))));
+    font.setBold(bold);
+    return font;
+}
+
+QString FooterText()
+{
+    const QString gap(5, QLatin1Char(' '));
+    return QString::fromLatin1(ProgramTitle) + gap + QString::fromUtf8(TRELVO_SUPPLIER_NAME) + gap
+        + QString::fromUtf8(TRELVO_SUPPLIER_ADDRESS) + gap + QString::fromUtf8(TRELVO_SUPPLIER_URL);
+}
+
+class PagePrinter {
+public:
+    PagePrinter(QPainter& painter, const PrintUnit& unit, const QString& fileName)
+        : painter_(painter)
+        , unit_(unit)
+        , footerFont_(PrintFont(unit, PrintUnits::FooterFont, false))
+        , rowFont_(PrintFont(unit, PrintUnits::RowFont, false))
+        , headFont_(PrintFont(unit, PrintUnits::HeadFont, true))
+        , titleFont_(PrintFont(unit, PrintUnits::TitleFont, false))
+        , fileName_(QFileInfo(fileName).fileName())
+        , footer_(FooterText())
+        , logo_(Picture(QStringLiteral("prnlogo.bmp")))
+    {
+        painter_.setPen(Qt::black);
+        painter_.setBackground(Qt::white);
+        painter_.setBackgroundMode(Qt::OpaqueMode);
+    }
+
+    void PrintPageHeader(int pageNumber)
+    {
+        if (!logo_.isNull())
+            painter_.drawPixmap(QRect(X(5650), X(100), X(4250), X(350)), logo_);
+
+        Text(titleFont_, X(1000), X(200), DocumentName);
+        Text(rowFont_, X(1000), X(500), QStringLiteral("Datei:   ") + fileName_);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString stamp = now.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("     ")
+            + now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("     Seite ") + QString::number(pageNumber);
+        RightText(rowFont_, X(9900), X(500), stamp);
+        Bar(X(1000), X(750), X(8900), X(5));
+
+        static const char* const heads[]
+            = { "Nr.", "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
+        for (std::size_t c = 0; c < PrintUnits::ColumnX.size(); ++c)
+            Text(headFont_, X(PrintUnits::ColumnX[c]), X(970), QString::fromLatin1(heads[c]));
+        Bar(X(1100), X(1250), X(8400), X(5));
+
+        Bar(X(1000), unit_.FromBottom(400), X(8900), X(5));
+        RightText(footerFont_, X(9900), unit_.FromBottom(300), footer_);
+    }
+
+    void PrintLine(const PrintLine& line, const VehicleRecord& record)
+    {
+        if (line.FreeText) {
+            Text(rowFont_, X(PrintUnits::FreeTextX), line.Y, FromWin1252(record.Text));
+            return;
+        }
+        Text(rowFont_, X(PrintUnits::ColumnX[0]), line.Y, QString::number(line.Record));
+        const auto texts = RowTexts(record);
+        for (std::size_t c = 0; c < 9; ++c)
+            Text(rowFont_, X(PrintUnits::ColumnX[c + 1]), line.Y, FromWin1252(texts[c]));
+    }
+
+private:
+    int X(int units) const { return unit_.Px(units); }
+
+    // Text whose top left corner stands at x, y.
+    void Text(const QFont& font, int x, int y, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        painter_.setFont(font);
+        painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), text);
+    }
+
+    void RightText(const QFont& font, int right, int y, const QString& text)
+    {
+        painter_.setFont(font);
+        Text(font, right - painter_.fontMetrics().horizontalAdvance(text), y, text);
+    }
+
+    void Bar(int x, int y, int width, int height) { painter_.fillRect(x, y, width, height, Qt::black); }
+
+    QPainter& painter_;
+    const PrintUnit& unit_;
+    QFont footerFont_, rowFont_, headFont_, titleFont_;
+    QString fileName_;
+    QString footer_;
+    QPixmap logo_;
+};
+
+} // namespace
+
+bool PrintRecordPages(QPagedPaintDevice& device, const RecordTable& records, bool onlyInUse, const QString& fileName)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const PrintUnit unit(device.width(), device.height());
+    const std::vector<PrintPage> pages = PaginateRecords(records, onlyInUse, unit.Width(), unit.Height());
+    PagePrinter printer(painter, unit, fileName);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        printer.PrintPageHeader(static_cast<int>(p) + 1);
+        for (const PrintLine& line : pages[p].Lines)
+            printer.PrintLine(line, records[static_cast<std::size_t>(line.Record)]);
+    }
+    return painter.end();
+}
+
+void PrintRecords(
+    const RecordTable& records, bool onlyInUse, const QString& fileName, Dialogs& dialogs, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(DocumentName);
+    if (!dialogs.Print(parent, printer) || !printer.isValid()) {
+        dialogs.Message(parent, QStringLiteral("Warnung"), NotPrinted);
+        return;
+    }
+    // A job that cannot be started or finished is reported too, so that a
+    // failed print is never taken for a done one.
+    if (!PrintRecordPages(printer, records, onlyInUse, fileName))
+        dialogs.Message(parent, QStringLiteral("Warnung"), NotPrinted);
+}
+
+} // namespace tvx

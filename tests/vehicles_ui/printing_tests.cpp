@@ -1,0 +1,153 @@
+// The print buttons of the management window, printed to PDF through the
+// dialog seam and read back with pdftotext.
+#include "management_fixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace tvx::test {
+namespace {
+
+class PrintingTest : public ManagementTest {
+protected:
+    void SetUp() override
+    {
+        ManagementTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        pdf = dir.filePath(QStringLiteral("out.pdf"));
+    }
+
+    // The PDF's text, page by page, with every run of blanks made one blank.
+    QStringList PdfPages()
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+            ADD_FAILURE() << "pdftotext failed (poppler-utils installed?)";
+            return {};
+        }
+        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+            pages.removeLast();
+        for (QString& page : pages)
+            page.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+        return pages;
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+};
+
+TEST_F(PrintingTest, AllRecordsWithHeaderRowsFreeTextAndFooter)
+{
+    OpenWindow();
+    VehicleRecord& r = Rec(2);
+    r.Name = "K\xF6"
+             "f II"; // Köf II
+    r.Mode = 3;
+    r.Umax = 14.04f;
+    r.Umin = 2.25f;
+    r.Uimp = 7.0f;
+    r.FrqA = 60.4f;
+    r.FrqB = 80.5f;
+    r.Tbes = 12.5f;
+    r.Tbre = 3.0f;
+    r.Text = "F\xFCr Gleis 3, Stra\xDF"
+             "e"; // Für Gleis 3, Straße
+    Rec(255).Name = "Ende";
+    // The header shows the name part of the current file.
+    dialogs.FileNames = { dir.filePath(QStringLiteral("Loks S\u00fcd.tfz")) };
+    Press("Datei speichern unter...");
+    dialogs.Clear();
+
+    dialogs.PrintAnswers = { true };
+    dialogs.PdfFile = pdf;
+    Press("Alle 255 Datensätze drucken");
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("print"));
+
+    const QStringList pages = PdfPages();
+    // A4: 51 rows a page; 255 records and one free text need six pages.
+    ASSERT_EQ(pages.size(), 6);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString& page = pages[p];
+        EXPECT_TRUE(page.contains(QStringLiteral("Tfz-Daten")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Datei: Loks Süd.tfz")));
+        EXPECT_TRUE(page.contains(today + QStringLiteral(" Seite ") + QString::number(p + 1)));
+        EXPECT_TRUE(page.contains(QStringLiteral("Nr. Name Mode Umax Umin Uimp FrqA FrqB Tbes Tbre")));
+        EXPECT_TRUE(page.contains(QString::fromUtf8("Trelvo 1.11 " TRELVO_SUPPLIER_NAME)));
+        EXPECT_TRUE(page.contains(QString::fromUtf8(TRELVO_SUPPLIER_URL)));
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("\n 1 -------- Gleichsp. 12.0V 0.0V ----- ----- ----- 0s 0s")));
+    EXPECT_TRUE(pages[0].contains(
+        QStringLiteral("\n 2 Köf II TVXspezial 14.0V 2.3V 7.0V 60Hz 81Hz 13s 3s\n Für Gleis 3, Straße\n 3 --------")));
+    EXPECT_TRUE(pages[5].contains(QStringLiteral("\n 255 Ende Gleichsp.")));
+    // Nothing changes by printing.
+    EXPECT_FALSE(window->Changed());
+}
+
+TEST_F(PrintingTest, OnlyRecordsInUseKeepTheirNumbers)
+{
+    OpenWindow();
+    Rec(4).Name = "V 60";
+    Rec(4).Mode = 2;
+    Rec(9).Name = "BR 218";
+    Rec(6).Umax = 9.0f; // still "--------": not printed
+    dialogs.PrintAnswers = { true };
+    dialogs.PdfFile = pdf;
+    Press("Nur belegte Datensätze drucken");
+
+    const QStringList pages = PdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("\n 4 V 60 Impulse 12.0V 0.0V ----- 50Hz 50Hz 0s 0s\n 9 BR 218")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("--------")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Datei: neue Datei.tfz")));
+}
+
+TEST_F(PrintingTest, NewFileInUseOnlyGivesOnePageWithoutRows)
+{
+    OpenWindow();
+    dialogs.PrintAnswers = { true };
+    dialogs.PdfFile = pdf;
+    Press("Nur belegte Datensätze drucken");
+    const QStringList pages = PdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 1")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Tbre")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Gleichsp.")));
+    EXPECT_EQ(dialogs.Shown.size(), 1u); // the print dialog, and no message
+}
+
+TEST_F(PrintingTest, NothingPrintedIsReported)
+{
+    const struct {
+        const char* What;
+        bool Confirmed;
+        QString File;
+    } cases[] = {
+        { "dialog cancelled", false, {} },
+        // The PDF cannot be created: the job cannot start.
+        { "job cannot start", true, QStringLiteral("fehlt/out.pdf") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        OpenWindow();
+        dialogs.Clear();
+        dialogs.PrintAnswers = { c.Confirmed };
+        dialogs.PdfFile = dir.filePath(c.File);
+        Press("Alle 255 Datensätze drucken");
+        ASSERT_EQ(dialogs.Shown.size(), 2u);
+        EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
+        EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
+        EXPECT_EQ(dialogs.Shown[1].Text, QStringLiteral("Die Datensätze wurden nicht gedruckt!"));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace tvx::test
