@@ -24,6 +24,12 @@ NamesOutcome LoadNamesFile(const std::filesystem::path& file, RecordTable& table
         return NamesOutcome::Read;
     for (int n = 1; n <= RecordCount; ++n)
         table[static_cast<std::size_t>(n)].Name = EmptyRecordName;
+    // Only a missing file is created. One that exists but cannot be read (no
+    // rights, a special file, damaged beyond the reader's bounds) may still
+    // hold the names of a Download: never replace it with empty names.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
+        return NamesOutcome::CreateFailed;
     return WriteNamesFile(file, table) ? NamesOutcome::Created : NamesOutcome::CreateFailed;
 }
 

@@ -11,14 +11,15 @@ namespace tvx {
 enum class NamesOutcome {
     Read, // the file's lines became the names
     Created, // there was none: all names "--------", file written
-    CreateFailed, // there was none and it could not be written
+    CreateFailed, // it could not be read and was not (or could not be) written
 };
 
 // Names 1..255 from the file's first 255 lines (a missing line gives an
 // empty name); the other fields of the records stay.
 bool ReadNamesFile(const std::filesystem::path& file, RecordTable& table);
 
-// Reads the file, or sets every name to "--------" and writes it.
+// Reads the file, or sets every name to "--------" and, when there is no
+// file at all, writes it; an unreadable file is left as it is.
 NamesOutcome LoadNamesFile(const std::filesystem::path& file, RecordTable& table);
 
 } // namespace tvx

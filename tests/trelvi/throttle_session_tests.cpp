@@ -8,6 +8,10 @@
 #include "text_file.h"
 #include "throttle_session.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -507,6 +511,16 @@ TEST_F(SessionTest, SwitchReadsSettingsAndNamesAndReopens)
     ASSERT_TRUE(ReadTextLines(dir / "TFZnames5.tnf", lines, 1000));
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
     EXPECT_FALSE(session.Link().IsOpen()); // COM 0 never opens
+
+#ifndef _WIN32
+    // A names file that exists but cannot be read (here a named pipe) is
+    // never replaced by empty names; the failure is reported.
+    ASSERT_EQ(mkfifo((dir / "TFZnames7.tnf").c_str(), 0600), 0);
+    const ThrottleSession::SwitchResult r7 = session.SwitchThrottle(7);
+    EXPECT_EQ(r7.Names, NamesOutcome::CreateFailed);
+    EXPECT_EQ(session.Records()[1].Name, "--------");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "TFZnames7.tnf"));
+#endif
 }
 
 TEST_F(SessionTest, MissingSettingsKeepTheTable)
