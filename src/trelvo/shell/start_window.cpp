@@ -14,9 +14,12 @@
 namespace tvx {
 
 StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state), dialogs_(dialogs), help_(state)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , state_(state)
+    , dialogs_(dialogs)
+    , help_(state)
 {
     setObjectName(QStringLiteral("StartWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
@@ -27,45 +30,41 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
 
 void StartWindow::CreateControls()
 {
-    auto* connectButton = MakePictureButton(this, QStringLiteral("ConnectButton"), {10, 10, 85, 25},
-                                            QStringLiteral("MenuEinstellen.bmp"),
-                                            QStringLiteral("Fahrregler verbinden"));
-    auto* manageButton = MakePictureButton(this, QStringLiteral("ManageButton"), {105, 10, 85, 25},
-                                           QStringLiteral("MenuVerwalten.bmp"),
-                                           QStringLiteral("Fahrzeug-Einstellungen verwalten"));
-    auto* driveButton = MakePictureButton(this, QStringLiteral("DriveButton"), {200, 10, 85, 25},
-                                          QStringLiteral("MenuFahren.bmp"),
-                                          QStringLiteral("Fahrzeuge fahren und einstellen"));
-    MakePictureLabel(this, QStringLiteral("Separator"), {0, 45, 294, 5}, QStringLiteral("line294x2.bmp"));
-    auto* helpButton = MakePictureButton(this, QStringLiteral("HelpButton"), {259, 60, 25, 25},
-                                         QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
-    auto* internetButton = MakePictureButton(this, QStringLiteral("InternetButton"), {259, 90, 25, 25},
-                                             QStringLiteral("Internet.bmp"), QStringLiteral("Internet"));
-    auto* closeAllButton = MakePictureButton(this, QStringLiteral("CloseAllButton"), {259, 156, 25, 25},
-                                             QStringLiteral("WinSchliessen.bmp"),
-                                             QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
+    auto* connectButton = MakePictureButton(this, QStringLiteral("ConnectButton"), { 10, 10, 85, 25 },
+        QStringLiteral("MenuEinstellen.bmp"), QStringLiteral("Fahrregler verbinden"));
+    auto* manageButton = MakePictureButton(this, QStringLiteral("ManageButton"), { 105, 10, 85, 25 },
+        QStringLiteral("MenuVerwalten.bmp"), QStringLiteral("Fahrzeug-Einstellungen verwalten"));
+    auto* driveButton = MakePictureButton(this, QStringLiteral("DriveButton"), { 200, 10, 85, 25 },
+        QStringLiteral("MenuFahren.bmp"), QStringLiteral("Fahrzeuge fahren und einstellen"));
+    MakePictureLabel(this, QStringLiteral("Separator"), { 0, 45, 294, 5 }, QStringLiteral("line294x2.bmp"));
+    auto* helpButton = MakePictureButton(
+        this, QStringLiteral("HelpButton"), { 259, 60, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+    auto* internetButton = MakePictureButton(this, QStringLiteral("InternetButton"), { 259, 90, 25, 25 },
+        QStringLiteral("Internet.bmp"), QStringLiteral("Internet"));
+    auto* closeAllButton = MakePictureButton(this, QStringLiteral("CloseAllButton"), { 259, 156, 25, 25 },
+        QStringLiteral("WinSchliessen.bmp"), QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
 
-    auto* title = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nRelease " TRELVO_RELEASE_YEAR),
-                             this);
+    auto* title
+        = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nRelease " TRELVO_RELEASE_YEAR), this);
     title->setObjectName(QStringLiteral("TitleText"));
     title->setGeometry(10, 53, 224, 35);
     title->setAlignment(Qt::AlignCenter);
 
-    MakePictureLabel(this, QStringLiteral("Logo"), {54, 90, 135, 25}, QStringLiteral("logo.bmp"));
+    MakePictureLabel(this, QStringLiteral("Logo"), { 54, 90, 135, 25 }, QStringLiteral("logo.bmp"));
 
     auto* supplier = new QLabel(QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL), this);
     supplier->setObjectName(QStringLiteral("SupplierText"));
     supplier->setGeometry(10, 120, 224, 35);
     supplier->setAlignment(Qt::AlignCenter);
 
-    auto* device = MakePictureLabel(this, QStringLiteral("DevicePicture"), {32, 156, 180, 90},
-                                    QStringLiteral("TVX_Bild.bmp"));
+    auto* device
+        = MakePictureLabel(this, QStringLiteral("DevicePicture"), { 32, 156, 180, 90 }, QStringLiteral("TVX_Bild.bmp"));
     device->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     connect(connectButton, &QPushButton::clicked, this, &StartWindow::OpenConnectWindow);
     connect(manageButton, &QPushButton::clicked, this, &StartWindow::OpenManagementWindow);
-    connect(driveButton, &QPushButton::clicked, this,
-            [this] { StartThrottleProgram(state_, dialogs_, launcher_, this); });
+    connect(
+        driveButton, &QPushButton::clicked, this, [this] { StartThrottleProgram(state_, dialogs_, launcher_, this); });
     connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
     connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenSupplierPage);
     connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
@@ -74,13 +73,24 @@ void StartWindow::CreateControls()
 
 void StartWindow::ShowAtStartPos()
 {
-    move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    const QPoint framePos(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+    if (frameOffset_) {
+        // StartWindowPos is an outer-frame position. A window shown again
+        // after hiding is placed by its client area (X11 window managers
+        // keep the client where it is asked to be), so place the client
+        // where it sits inside a frame at that position; a plain move would
+        // bring the window back a frame's width left and a title bar higher.
+        setGeometry(QRect(framePos + *frameOffset_, size()));
+    } else {
+        move(framePos);
+    }
     setVisible(true);
 }
 
 void StartWindow::LeaveForSubWindow()
 {
-    state_.StartWindowPos = {pos().x(), pos().y()};
+    state_.StartWindowPos = { pos().x(), pos().y() };
+    frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
     hide();
 }
 

@@ -6,7 +6,10 @@
 #include "throttle_launcher.h"
 #include "trelvo_state.h"
 
+#include <QPoint>
 #include <QWidget>
+
+#include <optional>
 
 namespace tvx {
 
@@ -46,6 +49,9 @@ private:
 
     TrelvoState& state_;
     Dialogs& dialogs_;
+    // Client area relative to the outer frame, as the window manager framed
+    // this window when it was last shown; empty before the first show.
+    std::optional<QPoint> frameOffset_;
     ThrottleLauncher launcher_;
     HelpDesk help_;
 };
