@@ -7,25 +7,33 @@
 
 namespace tvx {
 
-namespace {
-
-bool IsLineError(QSerialPort::SerialPortError error)
+PortErrorEffect EffectOf(QSerialPort::SerialPortError error)
 {
+    PortErrorEffect effect;
     switch (error) {
     case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
+        // A vanished device (a pulled USB adapter, a closed pseudo-terminal).
+        effect.LineError = true;
+        effect.DeviceGone = true;
+        break;
+    case QSerialPort::WriteError:
     case QSerialPort::UnknownError:
-        return true;
+        effect.LineError = true;
+        break;
     default:
-        return false;
+        // Timeouts, open and settings errors are no line errors: a missing
+        // reply is left to the exchange's own limit (NoReply).
+        break;
     }
+    return effect;
 }
 
-} // namespace
-
 QtSerialPort::QtSerialPort() = default;
-QtSerialPort::~QtSerialPort() { Close(); }
+QtSerialPort::~QtSerialPort()
+{
+    Close();
+}
 
 bool QtSerialPort::Open(const std::string& name)
 {
@@ -54,10 +62,9 @@ bool QtSerialPort::Open(const std::string& name)
     lineError_ = false;
     gone_ = false;
     QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(), [this](QSerialPort::SerialPortError e) {
-        if (IsLineError(e))
-            lineError_ = true;
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-            gone_ = true;
+        const PortErrorEffect effect = EffectOf(e);
+        lineError_ = lineError_ || effect.LineError;
+        gone_ = gone_ || effect.DeviceGone;
     });
     port_ = std::move(port);
     return true;
@@ -132,7 +139,7 @@ bool QtSerialPort::TakeLineError()
 {
     if (!IsOpen())
         return true;
-    const bool bad = lineError_ || IsLineError(port_->error());
+    const bool bad = lineError_ || EffectOf(port_->error()).LineError;
     lineError_ = false;
     port_->clearError();
     return bad;

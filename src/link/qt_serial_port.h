@@ -3,11 +3,20 @@
 
 #include "serial_port.h"
 
+#include <QSerialPort>
+
 #include <memory>
 
-class QSerialPort;
-
 namespace tvx {
+
+// What a QSerialPort error means to the link: a line error makes the
+// exchange report PortError and reopen the port; a vanished device also
+// releases the port at once. Anything else is no error of the line.
+struct PortErrorEffect {
+    bool LineError = false;
+    bool DeviceGone = false;
+};
+PortErrorEffect EffectOf(QSerialPort::SerialPortError error);
 
 class QtSerialPort final : public SerialPort {
 public:
@@ -29,7 +38,7 @@ private:
 
     std::unique_ptr<QSerialPort> port_;
     bool lineError_ = false; // a line error since the last TakeLineError
-    bool gone_ = false;      // the device has vanished
+    bool gone_ = false; // the device has vanished
 };
 
 } // namespace tvx

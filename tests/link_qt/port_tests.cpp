@@ -113,3 +113,32 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     QtSerialPort second;
     EXPECT_FALSE(second.Open("COM3")) << "a second opener in the same process fails too";
 }
+
+TEST(PortErrors, QtErrorsMapToLineErrorsOrNone)
+{
+    // A line error makes the exchange report PortError and reopen the port;
+    // a vanished device releases it at once. The rest is no line error, so a
+    // reply that does not come ends as NoReply.
+    const struct {
+        QSerialPort::SerialPortError error;
+        bool lineError;
+        bool gone;
+    } cases[] = {
+        {QSerialPort::NoError, false, false},
+        {QSerialPort::DeviceNotFoundError, false, false},
+        {QSerialPort::PermissionError, false, false},
+        {QSerialPort::OpenError, false, false},
+        {QSerialPort::WriteError, true, false},
+        {QSerialPort::ReadError, true, true},
+        {QSerialPort::ResourceError, true, true},
+        {QSerialPort::UnsupportedOperationError, false, false},
+        {QSerialPort::UnknownError, true, false},
+        {QSerialPort::TimeoutError, false, false},
+        {QSerialPort::NotOpenError, false, false},
+    };
+    for (const auto& c : cases) {
+        const tvx::PortErrorEffect effect = tvx::EffectOf(c.error);
+        EXPECT_EQ(effect.LineError, c.lineError) << c.error;
+        EXPECT_EQ(effect.DeviceGone, c.gone) << c.error;
+    }
+}
