@@ -2,38 +2,21 @@
 // blank line and then indented text, and the sections counted match the
 // topics that show text.
 #include "help_text.h"
+#include "work_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// A folder of this process for the file it reads, removed at exit.
-struct WorkFolder {
-    WorkFolder()
-    {
-        const std::filesystem::path shm = "/dev/shm";
-        path = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        path /= "fuzz_help_text-" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const WorkFolder folder;
+    static const WorkFolder folder("fuzz_help_text");
     const std::filesystem::path file = folder.path / tvx::HelpFileName;
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out)

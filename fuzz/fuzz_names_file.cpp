@@ -2,37 +2,20 @@
 // what was read writes back to a file that reads the same.
 #include "names_file.h"
 #include "text_file.h"
+#include "work_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A folder of this process for the files it reads, removed at exit.
-struct WorkFolder {
-    WorkFolder()
-    {
-        const std::filesystem::path shm = "/dev/shm";
-        path = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        path /= "fuzz_names_file-" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
 const std::filesystem::path& WorkDir()
 {
-    static const WorkFolder folder;
+    static const WorkFolder folder("fuzz_names_file");
     return folder.path;
 }
 
