@@ -30,6 +30,7 @@ public:
             return result_;
         }
         progress_.Begin(job_.Kind);
+        link_.WhileAwaitingReply = [this] { progress_.AwaitingReply(); };
         bool aborted = !Identify();
         if (!aborted) {
             aborted = !TransferRecords();
@@ -37,6 +38,7 @@ public:
             if (!Exchange(SelectVehicleRequest(1)))
                 aborted = true;
         }
+        link_.WhileAwaitingReply = nullptr;
         link_.Close();
         progress_.End();
         if (aborted) {

@@ -26,6 +26,9 @@ public:
     virtual void AtRecord(int /*n*/) { }
     // Download: a name arrived, so the table no longer matches its file.
     virtual void TableChanged() { }
+    // A request is on the line and its reply is some milliseconds away: the
+    // time to draw, since drawing now delays no exchange.
+    virtual void AwaitingReply() { }
     // The port is closed; the progress window goes.
     virtual void End() { }
 };

@@ -76,6 +76,8 @@ LinkResult DeviceLink::ExchangeFrame()
         return Result;
     }
     const std::int64_t start = clock_.NowMs();
+    if (WhileAwaitingReply)
+        WhileAwaitingReply();
     for (;;) {
         if (port_.BytesWaiting() >= FrameSize) {
             LinkFrame frame{};

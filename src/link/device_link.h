@@ -5,6 +5,8 @@
 #include "link_frame.h"
 #include "serial_port.h"
 
+#include <functional>
+
 namespace tvx {
 
 constexpr int ReplyTimeoutMs = 200;
@@ -31,6 +33,12 @@ public:
     LinkFrame Request{};
     LinkFrame Reply{};
     LinkResult Result = LinkResult::Ok;
+
+    // Runs once per exchange, right after the request went out: the reply
+    // takes a few milliseconds of line time, in which a caller can draw its
+    // window without delaying the transfer. A reply that arrives meanwhile
+    // is taken afterwards, however long the hook took.
+    std::function<void()> WhileAwaitingReply;
 
 private:
     void Reopen();

@@ -93,6 +93,20 @@ TEST_F(ExchangeTest, AReplyJustInsideTheLimitCounts)
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
 }
 
+// The hook runs after the request went out; a reply that arrives while it
+// runs, however long that takes, is still taken.
+TEST_F(ExchangeTest, AReplyArrivingDuringTheWaitHookIsTaken)
+{
+    std::size_t writtenDuringHook = 0;
+    link.WhileAwaitingReply = [&] {
+        writtenDuringHook = port.Written.size();
+        clock.now += 300;
+    };
+    port.Replies.push_back({Sealed(GoodReply), 5});
+    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(writtenDuringHook, 1u);
+}
+
 // The limit is the same whichever polling interval the program uses: a reply
 // 201 ms after the request counts, one at 202 ms does not.
 TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)

@@ -38,6 +38,10 @@ struct Recorder final : TransferProgress {
     void AtRecord(int n) override { Records.push_back(n); }
     void TableChanged() override { ++Changes; }
     void End() override { Events.push_back("end"); }
+    // How many requests had gone out at each call.
+    void AwaitingReply() override { WrittenAtAwait.push_back(Port ? Port->Written.size() : 0); }
+    const FakeSerialPort* Port = nullptr;
+    std::vector<std::size_t> WrittenAtAwait;
 };
 
 class TransferTest : public ::testing::Test {
@@ -89,6 +93,7 @@ protected:
     TransferResult Run(TransferKind kind)
     {
         job.Kind = kind;
+        progress.Port = &port;
         return RunTransfer(job, link, *table, tables, progress);
     }
 
@@ -141,6 +146,25 @@ TEST_F(TransferTest, DownloadFillsTheTableAndWritesTheNamesFile)
     std::string names;
     ASSERT_TRUE(ReadFileBytes(dir / "TFZnames5.tnf", names));
     EXPECT_EQ(names.substr(0, 20), "Lok 1   \r\nLok 2   \r\n");
+}
+
+// The window draws while a reply is on its way: once per exchange, after its
+// request went out, and never again once the transfer has given the link back.
+TEST_F(TransferTest, EachExchangeOffersItsReplyWaitForDrawing)
+{
+    ScriptDownload();
+    ASSERT_EQ(Run(TransferKind::Download).Outcome, TransferOutcome::Done);
+    ASSERT_EQ(progress.WrittenAtAwait.size(), 512u);
+    for (std::size_t i = 0; i < 512; ++i)
+        ASSERT_EQ(progress.WrittenAtAwait[i], i + 1) << i;
+    EXPECT_FALSE(link.WhileAwaitingReply);
+
+    Silence();
+    link.SetPortNumber(3);
+    ASSERT_TRUE(link.OpenDevicePort());
+    link.Request = StatusQueryRequest();
+    link.ExchangeFrame();
+    EXPECT_EQ(progress.WrittenAtAwait.size(), 512u);
 }
 
 TEST_F(TransferTest, UploadSendsNamesAndCappedValues)

@@ -18,7 +18,8 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Fehler!");
 
 // Repainting after every record would cost more than the line itself;
-// about 30 pictures a second look just as smooth.
+// about 30 pictures a second look just as smooth. They are drawn while a
+// reply is on its way, so they cost the transfer no time.
 constexpr qint64 PaintIntervalMs = 30;
 
 // The transfer class that reports to the host as well as to the window.
@@ -32,6 +33,7 @@ public:
     void Begin(TransferKind kind) override { window_.Begin(kind); }
     void Identified(const std::string& label) override { window_.Identified(label); }
     void AtRecord(int n) override { window_.AtRecord(n); }
+    void AwaitingReply() override { window_.AwaitingReply(); }
     void TableChanged() override
     {
         if (host_.MarkChanged)
@@ -109,8 +111,16 @@ void TransferProgressWindow::Identified(const std::string& label)
 void TransferProgressWindow::AtRecord(int n)
 {
     bar_->setValue(n);
-    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= PaintIntervalMs || n == RecordCount)
+    if (n == RecordCount)
+        lastRecordShown_ = false;
+}
+
+void TransferProgressWindow::AwaitingReply()
+{
+    if (!lastRecordShown_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= PaintIntervalMs) {
+        lastRecordShown_ = true;
         Paint();
+    }
 }
 
 void TransferProgressWindow::End()

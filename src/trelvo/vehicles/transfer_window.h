@@ -31,6 +31,7 @@ public:
     void Begin(TransferKind kind) override;
     void Identified(const std::string& label) override;
     void AtRecord(int n) override;
+    void AwaitingReply() override;
     void End() override;
 
     QProgressBar* Bar() const { return bar_; }
@@ -48,6 +49,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* label_ = nullptr;
     QElapsedTimer sincePaint_;
+    bool lastRecordShown_ = true; // the full bar is drawn even between two regular paints
 };
 
 struct TransferHost {
