@@ -21,10 +21,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace tvx;
 using BenchClock = std::chrono::steady_clock;
@@ -63,6 +65,20 @@ public:
         return false;
     }
 };
+
+// Notes when the core sequence passes its phases: port open, exchanges, port
+// closed; what follows End() is the names file.
+class PhaseClock final : public TransferProgress {
+public:
+    BenchClock::time_point Opened, Closed;
+    void Begin(TransferKind) override { Opened = BenchClock::now(); }
+    void End() override { Closed = BenchClock::now(); }
+};
+
+double MsBetween(BenchClock::time_point a, BenchClock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 QAbstractButton* ButtonByTip(QWidget* root, const char* tip)
 {
@@ -118,6 +134,7 @@ int main(int argc, char** argv)
     std::printf("| run | Download | ratio | paints | Upload | ratio | paints | Upload, core only | ratio |\n"
                 "|---|---|---|---|---|---|---|---|---|\n");
     double worst = 0.0;
+    std::vector<double> phases[3]; // opening, exchanges and closing, names file
     for (int run = 1; run <= runs; ++run) {
         double seconds[2];
         int paints[2];
@@ -134,7 +151,7 @@ int main(int argc, char** argv)
         }
         QtSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
-        TransferProgress silent;
+        PhaseClock silent;
         TransferJob job;
         job.Kind = TransferKind::Upload;
         job.SelectedDevice = 5;
@@ -143,13 +160,24 @@ int main(int argc, char** argv)
         const auto c0 = BenchClock::now();
         const bool coreOk
             = RunTransfer(job, link, state->Records, state->Tables, silent).Outcome == TransferOutcome::Done;
-        const double core = std::chrono::duration<double>(BenchClock::now() - c0).count();
+        const auto c1 = BenchClock::now();
+        const double core = std::chrono::duration<double>(c1 - c0).count();
+        phases[0].push_back(MsBetween(c0, silent.Opened));
+        phases[1].push_back(MsBetween(silent.Opened, silent.Closed));
+        phases[2].push_back(MsBetween(silent.Closed, c1));
         if (!coreOk)
             ++dialogs.Messages;
         std::printf("| %d | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f |\n", run, seconds[0],
             seconds[0] / limit, paints[0], seconds[1], seconds[1] / limit, paints[1], core, core / limit);
     }
     std::printf("\nline-time limit %.3f s; worst ratio %.3f; messages %d\n", limit, worst, dialogs.Messages);
+    const char* names[3] = { "opening the port", "exchanges and closing", "names file" };
+    std::printf("core Upload by phase (median of %d):", runs);
+    for (int i = 0; i < 3; ++i) {
+        std::sort(phases[i].begin(), phases[i].end());
+        std::printf("%s %s %.1f ms", i ? ";" : "", names[i], phases[i][phases[i].size() / 2]);
+    }
+    std::printf("\n");
     delete window;
     sim.terminate();
     sim.waitForFinished(3000);
