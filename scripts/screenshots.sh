@@ -130,9 +130,10 @@ close_window() { # asks the window manager to close it, like the title bar's clo
 }
 
 cd "$work"
-# The print dialog offers its PDF file in the working folder only when that
-# lies inside the home folder, as it does for an installed Trelvo.
-export HOME="$work"
+# The print dialog offers its PDF file in the home folder when the working
+# folder lies outside it; a made-up home keeps the picture the same from run
+# to run and shows no administrator's folder.
+export HOME=/home/anwender
 export TRELVO_PORT_DIR="$work/ports" TRELVO_NO_SYSTEM_PORTS=1
 "$build/bin/trelvo" >"$work/trelvo.log" 2>&1 &
 trelvo_pid=$!
