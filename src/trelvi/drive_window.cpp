@@ -315,11 +315,15 @@ void DriveWindow::LoadNames()
     bool ok = false;
     {
         NamesProgressWindow progress(this);
-        ok = session_.LoadNames([&progress, this](int n) {
-            if (n == 1)
-                Render(); // the display reset
-            progress.ShowVehicle(n);
-        });
+        // The window is drawn while each reply is on the line, so the
+        // drawing costs the load no time.
+        ok = session_.LoadNames(
+            [&progress, this](int n) {
+                if (n == 1)
+                    Render(); // the display reset
+                progress.ShowVehicle(n);
+            },
+            [&progress] { progress.Paint(); });
         progress.close();
     }
     setEnabled(true);

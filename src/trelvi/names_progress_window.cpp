@@ -35,9 +35,16 @@ void NamesProgressWindow::ShowVehicle(int n)
         show();
         raise();
     }
-    activateWindow();
+    // Asking the window manager again for a window it has already made
+    // active would only keep it busy during the load.
+    if (!isActiveWindow())
+        activateWindow();
     bar_->setValue(n);
-    // Painted at once, so the window never looks dead; clicks and keys wait.
+}
+
+void NamesProgressWindow::Paint()
+{
+    // Clicks and keys wait until the load is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -16,8 +16,10 @@ public:
     // Placed 10 right of and 130 below the drive window's outer corner.
     explicit NamesProgressWindow(QWidget* driveWindow);
 
-    // Shows vehicle n (1..255) and paints at once; input stays blocked.
+    // Shows and activates the window and sets the bar to vehicle n (1..255).
     void ShowVehicle(int n);
+    // Lets the window system draw what changed; the user's input waits.
+    void Paint();
     int Value() const;
 
 private:

@@ -267,9 +267,11 @@ void ThrottleSession::Shutdown()
     ClosePort();
 }
 
-bool ThrottleSession::LoadNames(const std::function<void(int n)>& progress)
+bool ThrottleSession::LoadNames(
+    const std::function<void(int n)>& progress, const std::function<void()>& whileAwaitingReply)
 {
     DisplayReset();
+    link_.WhileAwaitingReply = whileAwaitingReply;
     bool ok = true;
     for (int n = 1; n <= RecordCount; ++n) {
         if (progress)
@@ -282,6 +284,7 @@ bool ThrottleSession::LoadNames(const std::function<void(int n)>& progress)
     }
     if (Send(SelectVehicleRequest(currentVehicle_)) != LinkResult::Ok)
         ok = false;
+    link_.WhileAwaitingReply = nullptr;
     return ok;
 }
 

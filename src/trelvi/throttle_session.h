@@ -74,7 +74,9 @@ public:
     // --- Names and editing. Both return false when an exchange failed.
     // Reads names 1..255 into the records; progress gets each n first. The
     // select-vehicle frame for the current vehicle follows in any case.
-    bool LoadNames(const std::function<void(int n)>& progress);
+    // whileAwaitingReply runs in each exchange while its reply is on the
+    // line: the time to draw the progress without slowing the load.
+    bool LoadNames(const std::function<void(int n)>& progress, const std::function<void()>& whileAwaitingReply = {});
     // Whether a status reply was accepted, so the limits for sending are known.
     bool LimitsKnown() const { return lastModelIndex_ >= 0; }
     // Reads name and data of the current vehicle into its record.

@@ -391,12 +391,21 @@ TEST_F(SessionTest, NamesLoadStopsAtTheFirstFailureAndStillSelects)
     port.Replies.push_back({ {}, 1 }); // vehicle 100: silence
     AnswerBytes(Reply({ 4 })); // the select-vehicle frame
     std::vector<int> progress;
-    EXPECT_FALSE(session.LoadNames([&](int n) { progress.push_back(n); }));
+    std::vector<std::size_t> writtenWhileAwaiting;
+    EXPECT_FALSE(session.LoadNames(
+        [&](int n) { progress.push_back(n); }, [&] { writtenWhileAwaiting.push_back(port.Written.size()); }));
     EXPECT_EQ(progress.size(), 100u);
+    // Drawing happens while each reply is on its way (the 100 names and the
+    // select frame, after the poll), and no more once the load is over.
+    ASSERT_EQ(writtenWhileAwaiting.size(), 101u);
+    EXPECT_EQ(writtenWhileAwaiting.front(), 2u);
+    EXPECT_EQ(writtenWhileAwaiting.back(), 102u);
     EXPECT_EQ(session.Records()[99].Name, "ABAB");
     EXPECT_EQ(session.Records()[100].Name, "");
     EXPECT_EQ(Last(), Frame(SelectVehicleRequest(4)));
     EXPECT_EQ(port.Written[100], Frame(ReadVehicleNameRequest(100)));
+    Poll({ 4 });
+    EXPECT_EQ(writtenWhileAwaiting.size(), 101u);
 }
 
 TEST_F(SessionTest, NamesLoadFailsWhenOnlyTheSelectFails)
