@@ -33,14 +33,6 @@ int RunTogetherMs()
     return (ok && seconds > 0 ? seconds : 8) * 1000;
 }
 
-QString Hex(const LinkFrame& f)
-{
-    QStringList bytes;
-    for (std::uint8_t b : f)
-        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(QLatin1Char(' '));
-}
-
 // Requests and replies per port, in log order: "req XX .." / "rep XX ..".
 std::map<int, QStringList> TrafficByPort(const SimProcess& sim)
 {
@@ -131,7 +123,7 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
     // After its Trelvi was killed, each throttle got the stop frame and
     // answered it, and nothing else came after.
     traffic = TrafficByPort(sim);
-    const QString stop = QStringLiteral("req ") + Hex(ImmediateStopRequest());
+    const QString stop = QStringLiteral("req ") + LogHex(ImmediateStopRequest());
     for (int com = 1; com <= DeviceCount; ++com) {
         SCOPED_TRACE(com);
         const QStringList& lines = traffic[com];

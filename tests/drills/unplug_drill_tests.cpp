@@ -6,6 +6,7 @@
 #include "assets.h"
 #include "char_tables.h"
 #include "control_status.h"
+#include "drive_on_sim.h"
 #include "drive_window.h"
 #include "encoding.h"
 #include "management_fixture.h"
@@ -26,31 +27,6 @@
 
 namespace tvx::test {
 namespace {
-
-QString Hex(const LinkFrame& f)
-{
-    QStringList bytes;
-    for (std::uint8_t b : f)
-        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(QLatin1Char(' '));
-}
-
-QStringList WithCode(const QStringList& requests, const char* code)
-{
-    QStringList result;
-    for (const QString& r : requests)
-        if (r.startsWith(QLatin1String(code)))
-            result << r;
-    return result;
-}
-
-void WriteIni(const std::filesystem::path& dir, int index, const std::string& name, int com)
-{
-    StoredDeviceTable table {};
-    table[static_cast<std::size_t>(index)].Name = name;
-    table[static_cast<std::size_t>(index)].ComPort = com;
-    ASSERT_TRUE(WriteSettings(dir / SettingsFileName, table));
-}
 
 class TransferUnplugDrill : public ManagementTest {
 protected:
@@ -101,7 +77,7 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
     EXPECT_EQ(Cell(99, 1), QStringLiteral("Zug 99  "));
     EXPECT_FALSE(NamesFileExists());
     // Nothing reached the throttle after the pull, not even the closing frame.
-    EXPECT_EQ(WithCode(sim.Requests(QStringLiteral("COM3")), "04").size(), 100);
+    EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "04").size(), 100);
 
     // Plugged in again: the next Download opens the new port and completes.
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
@@ -112,7 +88,7 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
     EXPECT_EQ(Rec(100).Name, "Zug 100 ");
     EXPECT_EQ(Rec(255).Name, "Zug 255 ");
     EXPECT_TRUE(NamesFileExists());
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).last(), Hex(SelectVehicleRequest(1)));
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).last(), LogHex(SelectVehicleRequest(1)));
 }
 
 TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
@@ -143,39 +119,13 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     Press("Daten an TVX übertragen");
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(NamesFileExists());
-    EXPECT_EQ(WithCode(sim.Requests(QStringLiteral("COM3")), "02").size(), 50 + 255);
+    EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "02").size(), 50 + 255);
 }
 
 // Trelvi's drive window on the simulator.
-class TrelviUnplugDrill : public ::testing::Test {
+class TrelviUnplugDrill : public DriveOnSimTest {
 protected:
-    void Start(const QStringList& throttles)
-    {
-        ASSERT_TRUE(sim.Start(throttles));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toLocal8Bit());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-        WriteIni(ToPath(sim.WorkDir()), 0, "Anlage", 1);
-        session = std::make_unique<ThrottleSession>(port, ToPath(sim.WorkDir()));
-        ASSERT_TRUE(session->ReadSettings());
-        LoadCharTables(ToPath(AssetDir()), session->Tables());
-        session->SetThrottleIndex(0);
-        session->ReadNames();
-        session->OpenPort();
-        window = std::make_unique<DriveWindow>(*session, dialogs);
-        window->show();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        qunsetenv("TRELVO_PORT_DIR");
-    }
-
-    SimProcess sim;
-    QtSerialPort port;
-    std::unique_ptr<ThrottleSession> session;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<DriveWindow> window;
+    void Start(const QStringList& throttles) { DriveOnSimTest::Start(throttles, {}, { { 0, "Anlage", 1 } }, 0); }
 };
 
 TEST_F(TrelviUnplugDrill, NamesLoadUnpluggedThenReplugged)
@@ -224,7 +174,7 @@ TEST(TrelviProcessUnplugDrill, KeepsRunningAndTalksAgainAfterTheReplug)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({ QStringLiteral("COM4:3:6:1.50") }));
-    WriteIni(ToPath(sim.WorkDir()), 3, "Keller", 4);
+    WriteIni(ToPath(sim.WorkDir()), { { 3, "Keller", 4 } });
     QProcess trelvi;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TRELVO_PORT_DIR"), sim.PortDir());
@@ -257,13 +207,13 @@ TEST(TrelviProcessUnplugDrill, KeepsRunningAndTalksAgainAfterTheReplug)
         EXPECT_EQ(trelvi.state(), QProcess::Running);
     }
     for (const QString& r : sim.Requests(QStringLiteral("COM4")))
-        EXPECT_EQ(r, Hex(StatusQueryRequest()));
+        EXPECT_EQ(r, LogHex(StatusQueryRequest()));
 
     trelvi.terminate();
     ASSERT_TRUE(trelvi.waitForFinished(10000));
     EXPECT_EQ(trelvi.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(trelvi.exitCode(), 0);
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM4")).last(), Hex(ImmediateStopRequest()));
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM4")).last(), LogHex(ImmediateStopRequest()));
 }
 
 } // namespace

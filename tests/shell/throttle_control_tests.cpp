@@ -14,15 +14,6 @@
 namespace tvx {
 namespace {
 
-QString Hex(LinkFrame frame)
-{
-    SealFrame(frame);
-    QStringList bytes;
-    for (std::uint8_t b : frame)
-        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(QLatin1Char(' '));
-}
-
 // Real time, but notes each sleep and whether the wait window was up then.
 class SpyClock final : public Clock {
 public:
@@ -194,7 +185,7 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     }
     EXPECT_EQ(waited, 500);
     EXPECT_EQ(clock_.WaitWindowTitles.value(0), QStringLiteral("Bitte warten..."));
-    const QString stop = Hex(ImmediateStopRequest());
+    const QString stop = LogHex(ImmediateStopRequest());
     EXPECT_EQ(stop, QStringLiteral("01 00 00 01 00 01 00 00 00 00 01"));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
@@ -221,7 +212,7 @@ TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
     state_->DeviceTable[2].Program->waitForFinished(5000);
 
     EXPECT_EQ(CloseAll(), 2);
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({Hex(ImmediateStopRequest())}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({LogHex(ImmediateStopRequest())}));
     EXPECT_FALSE(state_->DeviceTable[4].Program);
 }
 

@@ -101,4 +101,22 @@ QStringList SimProcess::Requests(const QString& port) const
     return result;
 }
 
+QStringList SimProcess::RequestsWithCode(const QString& port, const char* code) const
+{
+    QStringList result;
+    for (const QString& r : Requests(port))
+        if (r.startsWith(QLatin1String(code)))
+            result << r;
+    return result;
+}
+
+QString LogHex(LinkFrame frame)
+{
+    SealFrame(frame);
+    QStringList bytes;
+    for (std::uint8_t b : frame)
+        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return bytes.join(QLatin1Char(' '));
+}
+
 } // namespace tvx

@@ -1,6 +1,8 @@
 // Runs tvxsim for a test: a private port folder, a log and a control channel.
 #pragma once
 
+#include "link_frame.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,8 @@ public:
     QStringList LogLines() const;
     // Only the request or reply lines of one port, as the hex bytes.
     QStringList Requests(const QString& port) const;
+    // The requests of one port whose command byte is code ("04").
+    QStringList RequestsWithCode(const QString& port, const char* code) const;
 
     QString LogPath() const;
     QString WorkDir() const { return dir_.path(); }
@@ -36,5 +40,8 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
 };
+
+// A frame as the simulator's log shows it: sealed, "01 00 ... 01".
+QString LogHex(LinkFrame frame);
 
 } // namespace tvx

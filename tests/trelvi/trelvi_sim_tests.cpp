@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "char_tables.h"
 #include "control_status.h"
+#include "drive_on_sim.h"
 #include "drive_window.h"
 #include "encoding.h"
 #include "qt_serial_port.h"
@@ -31,25 +32,7 @@ namespace {
 
 using test::ByTip;
 using test::WhileEditorOpen;
-
-QString Hex(const LinkFrame& f)
-{
-    QStringList bytes;
-    for (std::uint8_t b : f)
-        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(QLatin1Char(' '));
-}
-
-// "Trelvo.ini" with the given entries set; the others empty.
-void WriteIni(const QString& dir, const std::vector<std::tuple<int, std::string, int>>& entries)
-{
-    StoredDeviceTable table {};
-    for (const auto& [index, name, com] : entries) {
-        table[static_cast<std::size_t>(index)].Name = name;
-        table[static_cast<std::size_t>(index)].ComPort = com;
-    }
-    ASSERT_TRUE(WriteSettings(ToPath(dir) / SettingsFileName, table));
-}
+using test::WriteIni;
 
 class TrelviProcessTest : public ::testing::Test {
 protected:
@@ -88,11 +71,11 @@ protected:
 TEST_F(TrelviProcessTest, PollsAndStopsTheTrainBeforeItsPortCloses)
 {
     ASSERT_TRUE(sim.Start({ QStringLiteral("COM4:3:0:1.74") }));
-    WriteIni(sim.WorkDir(), { { 3, "Keller", 4 } });
+    WriteIni(ToPath(sim.WorkDir()), { { 3, "Keller", 4 } });
     StartTrelvi({ QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("20") });
     ASSERT_TRUE(WaitForRequests(QStringLiteral("COM4"), 5));
     for (const QString& r : sim.Requests(QStringLiteral("COM4")))
-        EXPECT_EQ(r, Hex(StatusQueryRequest()));
+        EXPECT_EQ(r, LogHex(StatusQueryRequest()));
 
     // No names file: one with 255 "--------" exists after start-up.
     std::vector<std::string> lines;
@@ -108,55 +91,13 @@ TEST_F(TrelviProcessTest, PollsAndStopsTheTrainBeforeItsPortCloses)
     // still open when it went out.
     const QStringList log = sim.LogLines();
     ASSERT_GE(log.size(), 2);
-    EXPECT_TRUE(log[log.size() - 2].endsWith(QStringLiteral("COM4 req ") + Hex(ImmediateStopRequest())))
+    EXPECT_TRUE(log[log.size() - 2].endsWith(QStringLiteral("COM4 req ") + LogHex(ImmediateStopRequest())))
         << log[log.size() - 2].toStdString();
     EXPECT_TRUE(log.last().contains(QStringLiteral("COM4 rep 01")));
 }
 
 // The drive window on the simulator's ports.
-class TrelviOnSimTest : public ::testing::Test {
-protected:
-    SimProcess sim;
-    QtSerialPort port;
-    std::unique_ptr<ThrottleSession> session;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<DriveWindow> window;
-
-    void Start(const QStringList& throttles, const QStringList& faults,
-        const std::vector<std::tuple<int, std::string, int>>& ini, int index)
-    {
-        ASSERT_TRUE(sim.Start(throttles, faults));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toLocal8Bit());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-        WriteIni(sim.WorkDir(), ini);
-        session = std::make_unique<ThrottleSession>(port, ToPath(sim.WorkDir()));
-        ASSERT_TRUE(session->ReadSettings());
-        LoadCharTables(ToPath(AssetDir()), session->Tables());
-        session->SetThrottleIndex(index);
-        session->ReadNames();
-        session->OpenPort();
-        window = std::make_unique<DriveWindow>(*session, dialogs);
-        window->show();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        qunsetenv("TRELVO_PORT_DIR");
-    }
-    template <typename T = QWidget> T* Named(const char* name)
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-    QStringList RequestsWithCode(const QString& com, const char* code)
-    {
-        QStringList result;
-        for (const QString& r : sim.Requests(com))
-            if (r.startsWith(QLatin1String(code)))
-                result << r;
-        return result;
-    }
-};
+using TrelviOnSimTest = test::DriveOnSimTest;
 
 TEST_F(TrelviOnSimTest, SwitchingMovesToTheOtherThrottlesPort)
 {
@@ -171,7 +112,7 @@ TEST_F(TrelviOnSimTest, SwitchingMovesToTheOtherThrottlesPort)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Boden"));
     EXPECT_EQ(session->View().StatusText, "TVX bereit, Fahrtrichtung rechts");
     EXPECT_EQ(session->View().ModelLabel, "TVX5100 14V  V1.50");
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM2")), QStringList { Hex(StatusQueryRequest()) });
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM2")), QStringList { LogHex(StatusQueryRequest()) });
     EXPECT_TRUE(std::filesystem::exists(ToPath(sim.WorkDir()) / "TFZnames5.tnf"));
 
     // Back to a throttle whose port another program holds: interface error.
@@ -193,8 +134,8 @@ TEST_F(TrelviOnSimTest, NamesLoadFailingAtVehicle100)
 
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
-    EXPECT_EQ(RequestsWithCode(QStringLiteral("COM1"), "04").size(), 100);
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM1")).last(), Hex(SelectVehicleRequest(1)));
+    EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM1"), "04").size(), 100);
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM1")).last(), LogHex(SelectVehicleRequest(1)));
     EXPECT_EQ(session->Records()[5].Name, "V200    ");
     EXPECT_EQ(session->Records()[100].Name, "--------"); // not received
     EXPECT_EQ(Named<QComboBox>("vehicleSelector")->itemText(4), QStringLiteral("--------"));
@@ -224,12 +165,12 @@ TEST_P(TrelviEditTest, TakenOverValuesGoOutCapped)
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
     ASSERT_TRUE(closed);
     EXPECT_TRUE(dialogs.Shown.empty());
-    const QStringList data = RequestsWithCode(QStringLiteral("COM1"), "03");
+    const QStringList data = sim.RequestsWithCode(QStringLiteral("COM1"), "03");
     ASSERT_EQ(data.size(), 1);
     const QStringList bytes = data[0].split(QLatin1Char(' '));
     EXPECT_EQ(bytes[3], QStringLiteral("78")); // Umax 16 V on the 12 V model: 120
     EXPECT_EQ(bytes[8].toInt(nullptr, 16), GetParam().TbesByte);
-    EXPECT_EQ(RequestsWithCode(QStringLiteral("COM1"), "02").size(), 1);
+    EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM1"), "02").size(), 1);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, 1000));
     EXPECT_EQ(lines[0], "Lok     ");
@@ -249,9 +190,9 @@ TEST_F(TrelviOnSimTest, CancelledEditWritesNothingToTheThrottle)
             QTest::mouseClick(ByTip<QToolButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
-    EXPECT_TRUE(RequestsWithCode(QStringLiteral("COM1"), "02").isEmpty());
-    EXPECT_TRUE(RequestsWithCode(QStringLiteral("COM1"), "03").isEmpty());
-    EXPECT_EQ(RequestsWithCode(QStringLiteral("COM1"), "05").size(), 1);
+    EXPECT_TRUE(sim.RequestsWithCode(QStringLiteral("COM1"), "02").isEmpty());
+    EXPECT_TRUE(sim.RequestsWithCode(QStringLiteral("COM1"), "03").isEmpty());
+    EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM1"), "05").size(), 1);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(session->NamesFile(), lines, 1000));
     EXPECT_EQ(lines[0], "Lok     ");
