@@ -18,12 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const WorkFolder folder("fuzz_help_text");
     const std::filesystem::path file = folder.path / tvx::HelpFileName;
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, out) != size)
-        std::abort();
-    std::fclose(out);
+    PutFile(file, data, size);
 
     auto lines = std::make_unique<tvx::HelpLines>();
     (*lines)[0] = "left over from an earlier file";

@@ -19,23 +19,12 @@ const std::filesystem::path& WorkDir()
     return folder.path;
 }
 
-// Plain write: the safe save's flush to disk would make each run slow.
-void Put(const std::filesystem::path& file, const void* data, std::size_t size)
-{
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, out) != size)
-        std::abort();
-    std::fclose(out);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::filesystem::path file = WorkDir() / "TFZnames0.tnf";
-    Put(file, data, size);
+    PutFile(file, data, size);
 
     auto table = std::make_unique<tvx::RecordTable>();
     if (!tvx::ReadNamesFile(file, *table))
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(tvx::OneLine((*table)[static_cast<std::size_t>(n)].Name));
     const std::string written = tvx::JoinCrLf(lines);
     const std::filesystem::path copy = WorkDir() / "TFZnames1.tnf";
-    Put(copy, written.data(), written.size());
+    PutFile(copy, written.data(), written.size());
     auto again = std::make_unique<tvx::RecordTable>();
     if (!tvx::ReadNamesFile(copy, *again))
         std::abort();

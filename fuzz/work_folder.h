@@ -2,6 +2,8 @@
 // at exit; in memory where the system offers /dev/shm.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -22,3 +24,15 @@ struct WorkFolder {
     }
     std::filesystem::path path;
 };
+
+// Writes the fuzzer's bytes as a file, plainly: the safe save's flush to disk
+// would make each run slow.
+inline void PutFile(const std::filesystem::path& file, const void* data, std::size_t size)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, out) != size)
+        std::abort();
+    std::fclose(out);
+}
