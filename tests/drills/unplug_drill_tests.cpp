@@ -28,34 +28,19 @@
 namespace tvx::test {
 namespace {
 
-class TransferUnplugDrill : public ManagementTest {
+class TransferUnplugDrill : public ManagementOnSimTest {
 protected:
     void SetUp() override
     {
-        ManagementTest::SetUp();
-        LoadCharTables(ToPath(AssetDir()), state->Tables);
-        state->WorkDir = work.Path();
-        state->SelectedDevice = 5;
-        state->DeviceTable[5].ComPort = 3;
-        ASSERT_TRUE(sim.Start({ QStringLiteral("COM3:5:0:1.74") }));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        ManagementOnSimTest::SetUp();
+        ASSERT_TRUE(StartSim({ QStringLiteral("COM3:5:0:1.74") }));
         for (int n = 1; n <= RecordCount; ++n) {
             ASSERT_TRUE(sim.Control(QStringLiteral("set COM3 record %1 Zug %1").arg(n)));
         }
         OpenWindow();
         NameRecords();
     }
-    void TearDown() override
-    {
-        ManagementTest::TearDown();
-        sim.Stop();
-        qunsetenv("TRELVO_PORT_DIR");
-    }
     bool NamesFileExists() const { return std::filesystem::exists(work / "TFZnames5.tnf"); }
-
-    SimProcess sim;
-    TestDir work;
 };
 
 TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)

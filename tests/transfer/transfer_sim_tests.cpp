@@ -21,32 +21,8 @@ namespace {
 // One record line of a simulator dump: 8 name codes, then the 8 values.
 using StoredRecord = std::array<int, 16>;
 
-class TransferSimTest : public ManagementTest {
+class TransferSimTest : public ManagementOnSimTest {
 protected:
-    void SetUp() override
-    {
-        ManagementTest::SetUp();
-        LoadCharTables(ToPath(AssetDir()), state->Tables);
-        state->WorkDir = work.Path();
-        state->SelectedDevice = 5;
-        state->DeviceTable[5].ComPort = 3;
-    }
-    void TearDown() override
-    {
-        ManagementTest::TearDown();
-        sim.Stop();
-        qunsetenv("TRELVO_PORT_DIR");
-    }
-
-    bool StartSim(const QStringList& throttles = { QStringLiteral("COM3:5:0:1.50") }, const QStringList& extra = {})
-    {
-        if (!sim.Start(throttles, extra))
-            return false;
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-        return true;
-    }
-
     std::vector<StoredRecord> Dump(const QString& port = QStringLiteral("COM3"))
     {
         const std::string file = (work / "dump.txt").string();
@@ -101,9 +77,6 @@ protected:
         }
         return false;
     }
-
-    SimProcess sim;
-    TestDir work;
 };
 
 TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)

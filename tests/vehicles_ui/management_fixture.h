@@ -1,9 +1,14 @@
 // A management window on a fresh state, driven through its widgets.
 #pragma once
 
+#include "assets.h"
+#include "char_tables.h"
+#include "encoding.h"
 #include "management_window.h"
 #include "record_list.h"
 #include "scripted_dialogs.h"
+#include "sim_process.h"
+#include "test_dir.h"
 #include "trelvo_state.h"
 #include "ui_test_helpers.h"
 
@@ -90,6 +95,39 @@ protected:
     ScriptedDialogs dialogs;
     QPointer<ManagementWindow> window;
     int closedSignals = 0;
+};
+
+// The management window for the throttle with address 5 on COM3, in a
+// working folder of its own, with the simulator to answer for it.
+class ManagementOnSimTest : public ManagementTest {
+protected:
+    void SetUp() override
+    {
+        ManagementTest::SetUp();
+        LoadCharTables(ToPath(AssetDir()), state->Tables);
+        state->WorkDir = work.Path();
+        state->SelectedDevice = 5;
+        state->DeviceTable[5].ComPort = 3;
+    }
+    void TearDown() override
+    {
+        ManagementTest::TearDown();
+        sim.Stop();
+        qunsetenv("TRELVO_PORT_DIR");
+    }
+
+    // Starts the simulator and makes its ports the only ones the window sees.
+    bool StartSim(const QStringList& throttles = { QStringLiteral("COM3:5:0:1.50") }, const QStringList& extra = {})
+    {
+        if (!sim.Start(throttles, extra))
+            return false;
+        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
+        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        return true;
+    }
+
+    SimProcess sim;
+    TestDir work;
 };
 
 inline const QString SavePromptText
