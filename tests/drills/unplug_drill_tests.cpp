@@ -161,16 +161,7 @@ TEST(TrelviProcessUnplugDrill, KeepsRunningAndTalksAgainAfterTheReplug)
     ASSERT_TRUE(sim.Start({ QStringLiteral("COM4:3:6:1.50") }));
     WriteIni(ToPath(sim.WorkDir()), { { 3, "Keller", 4 } });
     QProcess trelvi;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TRELVO_PORT_DIR"), sim.PortDir());
-    env.insert(QStringLiteral("TRELVO_NO_SYSTEM_PORTS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    trelvi.setProcessEnvironment(env);
-    trelvi.setWorkingDirectory(sim.WorkDir());
-    trelvi.setProcessChannelMode(QProcess::ForwardedChannels);
-    trelvi.start(
-        QStringLiteral(TVX_BIN_DIR "/trelvi"), { QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("20") });
-    ASSERT_TRUE(trelvi.waitForStarted(5000));
+    ASSERT_TRUE(StartTrelviProcess(trelvi, sim, { QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("20") }));
     const auto waitForRequests = [&](int count) {
         QDeadlineTimer deadline(15000);
         while (sim.Requests(QStringLiteral("COM4")).size() < count && !deadline.hasExpired()

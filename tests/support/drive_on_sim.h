@@ -12,6 +12,8 @@
 #include "settings.h"
 #include "sim_process.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +36,21 @@ inline void WriteIni(const std::filesystem::path& dir, const std::vector<IniEntr
         table[static_cast<std::size_t>(index)].ComPort = com;
     }
     ASSERT_TRUE(WriteSettings(dir / SettingsFileName, table));
+}
+
+// Starts the trelvi program offscreen in the simulator's folder, seeing only
+// its ports; true when the process started.
+inline bool StartTrelviProcess(QProcess& trelvi, const SimProcess& sim, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRELVO_PORT_DIR"), sim.PortDir());
+    env.insert(QStringLiteral("TRELVO_NO_SYSTEM_PORTS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    trelvi.setProcessEnvironment(env);
+    trelvi.setWorkingDirectory(sim.WorkDir());
+    trelvi.setProcessChannelMode(QProcess::ForwardedChannels);
+    trelvi.start(QStringLiteral(TVX_BIN_DIR "/trelvi"), args);
+    return trelvi.waitForStarted(5000);
 }
 
 class DriveOnSimTest : public ::testing::Test {

@@ -39,18 +39,7 @@ protected:
     SimProcess sim;
     QProcess trelvi;
 
-    void StartTrelvi(const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TRELVO_PORT_DIR"), sim.PortDir());
-        env.insert(QStringLiteral("TRELVO_NO_SYSTEM_PORTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        trelvi.setProcessEnvironment(env);
-        trelvi.setWorkingDirectory(sim.WorkDir());
-        trelvi.setProcessChannelMode(QProcess::ForwardedChannels);
-        trelvi.start(QStringLiteral(TVX_BIN_DIR "/trelvi"), args);
-        ASSERT_TRUE(trelvi.waitForStarted(5000));
-    }
+    void StartTrelvi(const QStringList& args) { ASSERT_TRUE(test::StartTrelviProcess(trelvi, sim, args)); }
     // Waits (bounded) until the port has seen count requests.
     bool WaitForRequests(const QString& port, int count)
     {
