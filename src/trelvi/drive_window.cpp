@@ -377,6 +377,12 @@ void DriveWindow::Edit()
     EndFlow();
 }
 
+void DriveWindow::RemoteStop()
+{
+    session_.RequestStop();
+    Render();
+}
+
 void DriveWindow::RequestClose()
 {
     if (busy_) {

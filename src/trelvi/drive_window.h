@@ -35,6 +35,8 @@ public:
     // Closes the window as the close box does; while a names load or an
     // edit runs, the window closes when it is done.
     void RequestClose();
+    // Trelvo asked for what Esc does: the train stops, the window stays.
+    void RemoteStop();
 
     // Tests give the pointer position; by default it is the mouse's.
     void SetPointerSource(std::function<PointerPos()> source) { pointerSource_ = std::move(source); }

@@ -9,6 +9,7 @@
 #include "throttle_session.h"
 #include "throttle_start.h"
 #include "translations.h"
+#include "trelvo_channel.h"
 
 #include <QApplication>
 
@@ -34,10 +35,20 @@ int main(int argc, char** argv)
     tvx::QtDialogs dialogs;
     tvx::QtSerialPort port;
     auto session = std::make_unique<tvx::ThrottleSession>(port, ".");
+    // Trelvo hears which throttle this window drives and how it ended, and
+    // may ask for a stop; nobody listens when Trelvi was started by hand.
+    tvx::DriveWindow* drive = nullptr;
+    tvx::TrelvoChannel channel([&drive] {
+        if (drive)
+            drive->RemoteStop();
+    });
+    session->OnDrive = [&channel](int index, int comPort) { channel.Send(tvx::DrivesLine(index, comPort)); };
+    session->OnEnd = [&channel](bool stopAnswered) { channel.Send(tvx::EndLine(stopAnswered)); };
     if (!tvx::PrepareThrottle(*session, dialogs, arguments, tvx::AssetDir()))
         return 2;
 
     tvx::DriveWindow window(*session, dialogs);
+    drive = &window;
     window.move(arguments.X, arguments.Y);
     window.show();
     tvx::CallOnQuitSignals([&window] { window.RequestClose(); });

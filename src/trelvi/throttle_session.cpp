@@ -39,8 +39,11 @@ bool ThrottleSession::WriteNames() const
 
 void ThrottleSession::OpenPort()
 {
-    link_.SetPortNumber(devices_[static_cast<std::size_t>(throttleIndex_)].ComPort);
+    const int comPort = devices_[static_cast<std::size_t>(throttleIndex_)].ComPort;
+    link_.SetPortNumber(comPort);
     link_.OpenDevicePort();
+    if (OnDrive)
+        OnDrive(throttleIndex_, comPort);
 }
 
 void ThrottleSession::ClosePort()
@@ -53,6 +56,8 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
 {
     SwitchResult result;
     DisplayReset();
+    // A stop owed to the throttle left behind cannot follow it to another one.
+    stopOwed_ = false;
     if (row >= 0 && row < DeviceCount)
         throttleIndex_ = row;
     ClosePort();
@@ -66,7 +71,28 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
 LinkResult ThrottleSession::Send(const LinkFrame& request)
 {
     link_.Request = request;
-    return link_.ExchangeFrame();
+    exchanging_ = true;
+    const LinkResult result = link_.ExchangeFrame();
+    exchanging_ = false;
+    if (stopRequested_) {
+        // Asked for while this exchange was on the line; the caller still
+        // gets this exchange's reply.
+        stopRequested_ = false;
+        const LinkFrame reply = link_.Reply;
+        EscapeKey();
+        link_.Reply = reply;
+        link_.Result = result;
+    }
+    return result;
+}
+
+void ThrottleSession::RequestStop()
+{
+    if (exchanging_) {
+        stopRequested_ = true;
+        return;
+    }
+    EscapeKey();
 }
 
 void ThrottleSession::DisplayReset()
@@ -98,7 +124,9 @@ void ThrottleSession::Poll(PointerPos pointer)
     }
     switch (Send(request)) {
     case LinkResult::Ok:
-        ShowReply(link_.Reply);
+        // The throttle answers again: a stop it missed goes out now.
+        if (ShowReply(link_.Reply) && stopOwed_)
+            Stop();
         break;
     case LinkResult::NoReply:
         ShowNotReady(StatusPicture::StatAus, NotReadyText);
@@ -113,12 +141,12 @@ void ThrottleSession::Poll(PointerPos pointer)
     }
 }
 
-void ThrottleSession::ShowReply(const LinkFrame& reply)
+bool ThrottleSession::ShowReply(const LinkFrame& reply)
 {
     const StatusReply s = DecodeStatusReply(reply);
     if (s.Address != throttleIndex_ || ModelMaxVoltage(s.ModelIndex) == 0) {
         ShowNotReady(StatusPicture::StatAus, NotReadyText);
-        return;
+        return false;
     }
     firmwareTimeLimit_ = FirmwareTimeLimit(s.FirmwareMajor, s.FirmwareMinor);
     if (s.ModelIndex != lastModelIndex_) {
@@ -140,6 +168,7 @@ void ThrottleSession::ShowReply(const LinkFrame& reply)
     view_.Slider = s.SetPoint;
     rememberedSetPoint_ = s.SetPoint;
     SetStatus(s.DeviceMessage, s.Direction);
+    return true;
 }
 
 void ThrottleSession::SetStatus(int message, int direction)
@@ -188,6 +217,7 @@ void ThrottleSession::SendSetPoint()
 
 void ThrottleSession::SliderMoved(int position)
 {
+    stopOwed_ = false;
     view_.Slider = position;
     rememberedSetPoint_ = position;
     SendSetPoint();
@@ -195,6 +225,7 @@ void ThrottleSession::SliderMoved(int position)
 
 void ThrottleSession::UpKey()
 {
+    stopOwed_ = false;
     toggleCountdown_ = 0;
     rememberedSetPoint_ = view_.Slider + SetPointStep;
     SendSetPoint();
@@ -202,6 +233,7 @@ void ThrottleSession::UpKey()
 
 void ThrottleSession::DownKey()
 {
+    stopOwed_ = false;
     toggleCountdown_ = 0;
     rememberedSetPoint_ = view_.Slider - SetPointStep;
     SendSetPoint();
@@ -210,7 +242,8 @@ void ThrottleSession::DownKey()
 void ThrottleSession::Stop()
 {
     DisplayReset();
-    Send(ImmediateStopRequest());
+    // Unanswered, the stop is kept until the throttle answers again.
+    stopOwed_ = Send(ImmediateStopRequest()) != LinkResult::Ok;
 }
 
 void ThrottleSession::StopButton()
@@ -227,7 +260,7 @@ void ThrottleSession::EscapeKey()
 void ThrottleSession::Direction(bool left, PointerPos pointer)
 {
     DisplayReset();
-    Send(StopDirectionRequest(left));
+    stopOwed_ = Send(StopDirectionRequest(left)) != LinkResult::Ok;
     if (lastModelIndex_ != AcModelIndex)
         return;
     if (toggleCountdown_ == 0) {
@@ -258,13 +291,16 @@ void ThrottleSession::SelectVehicle(int row)
     Send(SelectVehicleRequest(currentVehicle_)); // the next poll shows what the throttle drives
 }
 
-void ThrottleSession::Shutdown()
+bool ThrottleSession::Shutdown()
 {
     DisplayReset();
     if (!link_.IsOpen())
         link_.OpenDevicePort();
-    Send(ImmediateStopRequest());
+    const bool answered = Send(ImmediateStopRequest()) == LinkResult::Ok;
     ClosePort();
+    if (OnEnd)
+        OnEnd(answered);
+    return answered;
 }
 
 bool ThrottleSession::LoadNames(

@@ -67,9 +67,19 @@ public:
     void Right(PointerPos pointer);
     void SelectVehicle(int row);
     void DisplayReset();
+    // Trelvo asked (through the channel) for what Esc does. While an
+    // exchange is on the line (a names load draws its window meanwhile) the
+    // stop follows right after that exchange.
+    void RequestStop();
     // End of the process: display reset and the stop frame, then the port
-    // closes. A port that is not open is opened for the stop first.
-    void Shutdown();
+    // closes. A port that is not open is opened for the stop first. True
+    // when the throttle answered the stop.
+    bool Shutdown();
+
+    // Told each time a throttle's port is opened (start-up and switching)
+    // and at the end of Shutdown; Trelvo listens through the channel.
+    std::function<void(int throttleIndex, int comPort)> OnDrive;
+    std::function<void(bool stopAnswered)> OnEnd;
 
     // --- Names and editing. Both return false when an exchange failed.
     // Reads names 1..255 into the records; progress gets each n first. The
@@ -95,6 +105,9 @@ public:
     int FirmwareTimeLimitSeconds() const { return firmwareTimeLimit_; }
     int ToggleCountdown() const { return toggleCountdown_; }
     int RememberedSetPoint() const { return rememberedSetPoint_; }
+    // A stop went out while the throttle did not answer, and the user has
+    // set no set-point since: it goes out again with the next accepted reply.
+    bool StopOwed() const { return stopOwed_; }
 
 private:
     LinkResult Send(const LinkFrame& request);
@@ -102,7 +115,8 @@ private:
     void Stop();
     void Direction(bool left, PointerPos pointer);
     void ShowNotReady(StatusPicture picture, const char* text);
-    void ShowReply(const LinkFrame& reply);
+    // False when the reply is not one of this throttle's.
+    bool ShowReply(const LinkFrame& reply);
     void SetStatus(int message, int direction);
 
     DeviceLink link_;
@@ -118,6 +132,9 @@ private:
     int toggleCountdown_ = 0;
     PointerPos togglePointer_;
     int rememberedSetPoint_ = 0;
+    bool stopOwed_ = false;
+    bool exchanging_ = false;
+    bool stopRequested_ = false;
 };
 
 } // namespace tvx

@@ -178,6 +178,7 @@ TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
         EXPECT_EQ(Last(), Frame(StopDirectionRequest(true)));
         QTest::keyClick(w, Qt::Key_Right);
         EXPECT_EQ(Last(), Frame(StopDirectionRequest(false)));
+        Answer(StatusBytes(1, 0)); // the stop reaches the throttle: nothing is owed
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
         Poll(1, 100);

@@ -6,6 +6,7 @@
 #include "record_commands.h"
 #include "test_dir.h"
 #include "text_file.h"
+#include "throttle_channel.h"
 #include "throttle_session.h"
 
 #ifndef _WIN32
@@ -305,6 +306,7 @@ protected:
 TEST_F(ToggleTest, ArmedPollsCarryThePulseUntilCountedDown)
 {
     Poll(ac);
+    Answer(ac);
     session.Left(here);
     EXPECT_EQ(Last(), Frame(StopDirectionRequest(true)));
     EXPECT_EQ(session.ToggleCountdown(), 60);
@@ -362,6 +364,7 @@ TEST_F(ToggleTest, WhatEndsTheToggle)
 TEST_F(ToggleTest, PointerOutsideStaysArmedUntilItEnters)
 {
     Poll(ac);
+    Answer(ac);
     session.Left({}); // pointer outside the window
     Poll(ac, {});
     EXPECT_TRUE(PulseSent());
@@ -488,6 +491,101 @@ TEST_F(SessionTest, ShutdownStopsThenClosesAlsoOnAFailingPort)
     ASSERT_EQ(port.Written.size(), 1u);
     EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
     EXPECT_FALSE(session.Link().IsOpen());
+}
+
+TEST_F(SessionTest, StopTheThrottleMissedGoesOutWithItsFirstAcceptedReply)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Stop;
+    } stops[] = {
+        { "stop button", [&] { session.StopButton(); } },
+        { "escape", [&] { session.EscapeKey(); } },
+        { "left", [&] { session.Left({}); } },
+        { "right", [&] { session.Right({}); } },
+        { "Trelvo's request", [&] { session.RequestStop(); } },
+    };
+    for (const Case& c : stops) {
+        SCOPED_TRACE(c.Name);
+        Poll({ 1, 96, 96 });
+        c.Stop(); // the throttle does not answer
+        EXPECT_TRUE(session.StopOwed());
+        session.Poll({}); // still silent
+        Poll({ 1, 96, 96, 0, 0, 120, Index + 1 }); // another throttle's reply is not this one's answer
+        EXPECT_TRUE(session.StopOwed());
+
+        port.Written.clear();
+        Answer({ 1, 96, 96 }); // it answers again, still at 96 ...
+        Answer({ 1, 0, 96 });  // ... and answers the stop
+        session.Poll({});
+        ASSERT_EQ(port.Written.size(), 2u);
+        EXPECT_EQ(port.Written[1], Frame(ImmediateStopRequest()));
+        EXPECT_FALSE(session.StopOwed());
+        EXPECT_EQ(session.View().Slider, 0);
+        Poll({ 1, 0, 0 });
+        EXPECT_EQ(port.Written.size(), 3u) << "sent once";
+    }
+}
+
+TEST_F(SessionTest, NewSetPointOrOtherThrottleDropsTheMissedStop)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Action;
+    } cases[] = {
+        { "slider", [&] { session.SliderMoved(50); } },
+        { "up", [&] { session.UpKey(); } },
+        { "down", [&] { session.DownKey(); } },
+        { "switched to another throttle", [&] { session.SwitchThrottle(Index); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Poll({ 1, 96, 96 });
+        session.StopButton(); // unanswered
+        c.Action();
+        port.Written.clear();
+        Poll({ 1, 50, 50 });
+        EXPECT_EQ(port.Written.size(), 1u) << "only the poll";
+        EXPECT_FALSE(session.StopOwed());
+    }
+}
+
+TEST_F(SessionTest, TrelvosStopDuringANamesLoadFollowsTheExchangeOnTheLine)
+{
+    session.Tables().scroll_tab[10] = 'A';
+    session.Tables().scroll_tab[11] = 'B';
+    Poll({ 4, 96, 96 });
+    for (int n = 1; n <= RecordCount; ++n) {
+        AnswerBytes(Bytes(LinkFrame { 4, LowByte(n), 10, 11, 10, 11, 0, 0, 0, 0, 0 }));
+        if (n == 3)
+            Answer({ 4, 0, 96 }); // the stop's reply
+    }
+    Answer({ 4 }); // the select-vehicle frame
+    int awaiting = 0;
+    EXPECT_TRUE(session.LoadNames({}, [&] {
+        if (++awaiting == 3)
+            session.RequestStop(); // while the third name is on the line
+    }));
+    ASSERT_EQ(port.Written.size(), 1u + RecordCount + 2u);
+    EXPECT_EQ(port.Written[3], Frame(ReadVehicleNameRequest(3)));
+    EXPECT_EQ(port.Written[4], Frame(ImmediateStopRequest()));
+    EXPECT_EQ(port.Written[5], Frame(ReadVehicleNameRequest(4)));
+    EXPECT_EQ(session.Records()[3].Name, "ABAB") << "the name takes its own reply, not the stop's";
+    EXPECT_EQ(session.Records()[255].Name, "ABAB");
+    EXPECT_FALSE(session.StopOwed());
+}
+
+TEST_F(SessionTest, TellsWhichThrottleItDrivesAndHowItEnded)
+{
+    std::vector<std::string> said;
+    session.OnDrive = [&](int index, int comPort) { said.push_back(DrivesLine(index, comPort)); };
+    session.OnEnd = [&](bool stopAnswered) { said.push_back(EndLine(stopAnswered)); };
+    session.Devices()[5].ComPort = 2;
+    session.SwitchThrottle(5); // no "Trelvo.ini": the table is kept
+    Answer({ 1, 0, 0, 0, 0, 120, 5 });
+    EXPECT_TRUE(session.Shutdown());
+    EXPECT_FALSE(session.Shutdown()); // silence
+    EXPECT_EQ(said, (std::vector<std::string> { "drives 5 2\n", "end stopped\n", "end unanswered\n" }));
 }
 
 TEST_F(SessionTest, SwitchReadsSettingsAndNamesAndReopens)

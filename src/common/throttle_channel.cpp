@@ -1,0 +1,148 @@
+#include "throttle_channel.h"
+
+#include "settings.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr int MaxComPort = 9999;
+
+// A plain decimal number of at most four digits; false for anything else.
+bool ParseSmallNumber(std::string_view text, int& value)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = line.find(' ', i);
+        const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+        words.push_back(line.substr(i, stop - i));
+        i = stop;
+    }
+    return words;
+}
+
+} // namespace
+
+std::string DrivesLine(int throttleIndex, int comPort)
+{
+    return "drives " + std::to_string(throttleIndex) + ' ' + std::to_string(comPort) + '\n';
+}
+
+std::string EndLine(bool stopAnswered)
+{
+    return stopAnswered ? "end stopped\n" : "end unanswered\n";
+}
+
+std::string StopRequestLine()
+{
+    return "stop\n";
+}
+
+ChannelMessage ParseChannelLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    ChannelMessage message;
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() == 1 && words[0] == "stop") {
+        message.What = ChannelMessage::Kind::Stop;
+    } else if (words.size() == 2 && words[0] == "end") {
+        if (words[1] == "stopped")
+            message.What = ChannelMessage::Kind::EndStopped;
+        else if (words[1] == "unanswered")
+            message.What = ChannelMessage::Kind::EndUnanswered;
+    } else if (words.size() == 3 && words[0] == "drives") {
+        int index = 0;
+        int com = 0;
+        if (ParseSmallNumber(words[1], index) && index < DeviceCount && ParseSmallNumber(words[2], com)
+            && com <= MaxComPort) {
+            message.What = ChannelMessage::Kind::Drives;
+            message.ThrottleIndex = index;
+            message.ComPort = com;
+        }
+    }
+    return message;
+}
+
+void LineSplitter::Feed(const char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            if (!overlong_)
+                lines_.push_back(partial_);
+            partial_.clear();
+            overlong_ = false;
+        } else if (!overlong_) {
+            if (partial_.size() >= MaxLineLength) {
+                partial_.clear();
+                overlong_ = true;
+            } else {
+                partial_ += c;
+            }
+        }
+    }
+}
+
+std::vector<std::string> LineSplitter::TakeLines()
+{
+    std::vector<std::string> lines;
+    lines.swap(lines_);
+    return lines;
+}
+
+ThrottleWatch::ThrottleWatch(int startIndex, int startComPort)
+    : drivenIndex_(startIndex)
+    , drivenComPort_(startComPort)
+    , stopOwed_(startComPort > 0)
+{
+}
+
+void ThrottleWatch::Take(const ChannelMessage& message)
+{
+    switch (message.What) {
+    case ChannelMessage::Kind::Drives:
+        drivenIndex_ = message.ThrottleIndex;
+        drivenComPort_ = message.ComPort;
+        stopOwed_ = message.ComPort > 0;
+        endedByClose_ = false;
+        break;
+    case ChannelMessage::Kind::EndStopped:
+        stopOwed_ = false;
+        endedByClose_ = true;
+        break;
+    case ChannelMessage::Kind::EndUnanswered:
+        endedByClose_ = true;
+        break;
+    case ChannelMessage::Kind::Stop:
+    case ChannelMessage::Kind::Unknown:
+        break;
+    }
+}
+
+ThrottleWatch::EndAction ThrottleWatch::ActionAtEnd() const
+{
+    if (!stopOwed_)
+        return EndAction::None;
+    return endedByClose_ ? EndAction::StopQuietly : EndAction::StopAndWarn;
+}
+
+} // namespace tvx

@@ -1,0 +1,34 @@
+// Trelvi's end of the line channel to Trelvo: lines out on the standard
+// output, stop requests in on the standard input. Only pipes count (Trelvo
+// starts Trelvi with pipes); on a terminal, or with nothing attached, the
+// channel stays silent and deaf, so a Trelvi started by hand works as before.
+#pragma once
+
+#include "throttle_channel.h"
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+namespace tvx {
+
+class TrelvoChannel final : public QObject {
+    Q_OBJECT
+public:
+    // onStop runs from the event loop for each "stop" line.
+    explicit TrelvoChannel(std::function<void()> onStop, QObject* parent = nullptr);
+
+    // Writes one whole line, never blocking: a line that cannot be written at
+    // once (nobody reads, the reader is gone) is dropped.
+    void Send(const std::string& line);
+
+private:
+    void ReadInput();
+
+    std::function<void()> onStop_;
+    LineSplitter splitter_;
+    bool outputIsPipe_ = false;
+};
+
+} // namespace tvx
