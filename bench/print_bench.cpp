@@ -33,6 +33,7 @@ public:
     QSize Area; // printable area of the last print, printer pixels
 
     void Message(QWidget*, const QString&, const QString&) override { ++Messages; }
+    void Notify(QWidget*, const QString&, const QString&) override { ++Messages; }
     Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::Cancel; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override

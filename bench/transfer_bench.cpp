@@ -42,6 +42,7 @@ public:
         ++Messages;
         std::fprintf(stderr, "message %s: %s\n", qPrintable(title), qPrintable(text));
     }
+    void Notify(QWidget* parent, const QString& title, const QString& text) override { Message(parent, title, text); }
     Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-class QProcess;
-
 namespace tvx {
+
+class ThrottleProcess;
 
 struct Rgb {
     int Red = 0;
@@ -36,7 +36,7 @@ struct DeviceEntry {
     std::string StatusText;
     Rgb StatusColor;
     // The Trelvi process started for this device; null when none.
-    std::shared_ptr<QProcess> Program;
+    std::shared_ptr<ThrottleProcess> Program;
 };
 
 using DeviceTableType = std::array<DeviceEntry, DeviceCount>;

@@ -174,10 +174,29 @@ TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
     EXPECT_EQ(catcher.Urls, QList<QUrl>({supplier}));
 
     Click("CloseAllButton");
-    EXPECT_EQ(throttle->state(), QProcess::NotRunning);
+    EXPECT_FALSE(throttle->IsRunning());
     EXPECT_FALSE(state_->DeviceTable[4].Program);
     EXPECT_EQ(state_->NextDevice, 0);
     EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(StartWindowTest, EscStopsEveryTrainAndTheWindowsStay)
+{
+    state_->DeviceTable[0].ComPort = 1;
+    state_->DeviceTable[3].ComPort = 4;
+    Click("DriveButton");
+    Click("DriveButton");
+    RecorderLines(2);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QStringList stops = RecorderLines(4).filter(QStringLiteral("|stop"));
+    stops.sort();
+    EXPECT_EQ(stops, QStringList({QStringLiteral("0 10 350|stop"), QStringLiteral("3 220 350|stop")}));
+    EXPECT_TRUE(state_->DeviceTable[0].Program->IsRunning());
+    EXPECT_TRUE(state_->DeviceTable[3].Program->IsRunning());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(dialogs_.Shown.empty());
 }
 
 TEST_F(StartWindowTest, ClosingEndsEveryThrottleAndFinishes)
@@ -191,7 +210,7 @@ TEST_F(StartWindowTest, ClosingEndsEveryThrottleAndFinishes)
     QSignalSpy finished(window_.get(), &StartWindow::Finished);
     window_->close();
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(throttle->state(), QProcess::NotRunning);
+    EXPECT_FALSE(throttle->IsRunning());
     EXPECT_FALSE(state_->DeviceTable[1].Program);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST_F(DriveButtonTest, StartsConfiguredDevicesInOrderIntoSuccessiveSlots)
     EXPECT_EQ(lines[1], WorkPath() + QStringLiteral("|5 220 350"));
     EXPECT_TRUE(dialogs_.Shown.empty());
     ASSERT_TRUE(state_->DeviceTable[2].Program);
-    EXPECT_EQ(state_->DeviceTable[2].Program->state(), QProcess::Running);
+    EXPECT_EQ(state_->DeviceTable[2].Program->Process().state(), QProcess::Running);
     EXPECT_FALSE(state_->DeviceTable[3].Program);
 
     Drive();
@@ -120,13 +121,16 @@ protected:
     void SetUp() override
     {
         ThrottleTest::SetUp();
-        ASSERT_TRUE(sim_.Start({QStringLiteral("COM3:2:0:1.74"), QStringLiteral("COM7:5:4:1.50")}));
+        ASSERT_TRUE(sim_.Start(
+            {QStringLiteral("COM3:2:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:9:0:1.74")}));
         qputenv("TRELVO_PORT_DIR", sim_.PortDir().toUtf8());
     }
 
     void TearDown() override
     {
         qunsetenv("TRELVO_PORT_DIR");
+        qunsetenv("TRELVI_RECORDER_SWITCH");
+        qunsetenv("TRELVI_RECORDER_HOLD");
         ThrottleTest::TearDown();
     }
 
@@ -171,8 +175,8 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     state_->SelectedDevice = 5;
 
     EXPECT_EQ(CloseAll(), 2);
-    EXPECT_EQ(first->state(), QProcess::NotRunning);
-    EXPECT_EQ(second->state(), QProcess::NotRunning);
+    EXPECT_FALSE(first->IsRunning());
+    EXPECT_FALSE(second->IsRunning());
     for (const DeviceEntry& entry : state_->DeviceTable)
         EXPECT_FALSE(entry.Program);
     ASSERT_FALSE(clock_.Sleeps.empty());
@@ -189,6 +193,8 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     EXPECT_EQ(stop, QStringLiteral("01 00 00 01 00 01 00 00 00 00 01"));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
+    EXPECT_TRUE(sim_.Requests(QStringLiteral("COM9")).isEmpty());
+    EXPECT_TRUE(dialogs_.Shown.empty());
     EXPECT_EQ(state_->NextDevice, 0);
     EXPECT_EQ(state_->NextSlot, 0);
     EXPECT_EQ(state_->SelectedDevice, 0);
@@ -200,6 +206,55 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     EXPECT_EQ(RecordedArguments(3).value(2), QStringLiteral("2 10 350"));
 }
 
+TEST_F(CloseAllTest, ThrottleAWindowSwitchedToIsStoppedAndAWindowThatHoldsOnIsKilled)
+{
+    state_->DeviceTable[2].ComPort = 3;
+    state_->DeviceTable[5].ComPort = 7;
+    // The window started for 2 drives throttle 9 now and does not end when
+    // asked (busy in a names load): after the grace it is killed, and the
+    // throttle it drove is stopped by Trelvo.
+    qputenv("TRELVI_RECORDER_SWITCH", "2 9 9");
+    qputenv("TRELVI_RECORDER_HOLD", "2");
+    Drive();
+    Drive();
+    RecorderLines(2);
+    const auto held = state_->DeviceTable[2].Program;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->Watch().DrivenIndex() == 9; }, 5000));
+
+    EXPECT_EQ(CloseAll(), 2);
+    EXPECT_FALSE(held->IsRunning());
+    const QString stop = LogHex(ImmediateStopRequest());
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({stop}));
+    EXPECT_TRUE(dialogs_.Shown.empty()) << "Close all reports nothing";
+}
+
+TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
+{
+    state_->DeviceTable[1].ComPort = 2;
+    state_->DeviceTable[4].ComPort = 5;
+    state_->DeviceTable[6].ComPort = 8;
+    Drive();
+    Drive();
+    Drive();
+    RecorderLines(3);
+    state_->DeviceTable[4].Program->Disarm();
+    state_->DeviceTable[4].Program->Kill(); // closed before: nobody to ask
+
+    EXPECT_EQ(StopAllTrains(*state_), 2);
+    QStringList stops;
+    for (const QString& line : RecorderLines(5)) {
+        if (line.endsWith(QLatin1String("|stop")))
+            stops << line;
+    }
+    stops.sort();
+    EXPECT_EQ(stops, QStringList({QStringLiteral("1 10 350|stop"), QStringLiteral("6 430 350|stop")}));
+    EXPECT_TRUE(state_->DeviceTable[1].Program->IsRunning());
+    EXPECT_TRUE(state_->DeviceTable[6].Program->IsRunning());
+    EXPECT_EQ(state_->NextDevice, 7) << "nothing is reset";
+}
+
 TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
 {
     state_->DeviceTable[2].ComPort = 3;
@@ -207,13 +262,21 @@ TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
     Drive();
     Drive();
     RecorderLines(2);
-    // The user closed the first throttle window before.
-    state_->DeviceTable[2].Program->kill();
-    state_->DeviceTable[2].Program->waitForFinished(5000);
+    // The first one has ended before, without a word on its channel (as a
+    // killed Trelvi does): the watchdog stops its throttle and says so.
+    state_->DeviceTable[2].Program->Kill();
+    const QString stop = LogHex(ImmediateStopRequest());
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("notice"));
+    EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs_.Shown[0].Text, ThrottleEndedText(QStringLiteral("Nr. 2"), true));
 
+    // Close all still sends its own stop to both devices; nothing more is said.
     EXPECT_EQ(CloseAll(), 2);
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({LogHex(ImmediateStopRequest())}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop, stop}));
     EXPECT_FALSE(state_->DeviceTable[4].Program);
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
 }
 
 TEST(StopWaitWindow, LooksAsSpecified)

@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "scripted_dialogs.h"
 #include "throttle_launcher.h"
+#include "throttle_process.h"
 #include "throttle_slots.h"
 #include "trelvo_state.h"
 
@@ -44,11 +45,12 @@ protected:
 
     void TearDown() override
     {
-        // Never leave a recorder behind, whatever the test did.
+        // Never leave a recorder behind, whatever the test did; its end is
+        // the test's doing, not a crash to look after.
         for (DeviceEntry& entry : state_->DeviceTable) {
-            if (entry.Program && entry.Program->state() != QProcess::NotRunning) {
-                entry.Program->kill();
-                entry.Program->waitForFinished(5000);
+            if (entry.Program) {
+                entry.Program->Disarm();
+                entry.Program->Kill();
             }
         }
         qunsetenv("TRELVI_RECORDER_LOG");

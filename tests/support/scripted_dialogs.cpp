@@ -24,6 +24,11 @@ void ScriptedDialogs::Message(QWidget*, const QString& title, const QString& tex
     Record({QStringLiteral("message"), title, text, {}, {}});
 }
 
+void ScriptedDialogs::Notify(QWidget*, const QString& title, const QString& text)
+{
+    Record({QStringLiteral("notice"), title, text, {}, {}});
+}
+
 Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& text)
 {
     Record({QStringLiteral("yesno"), title, text, {}, {}});

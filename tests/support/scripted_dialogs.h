@@ -14,7 +14,7 @@
 namespace tvx {
 
 struct ShownDialog {
-    QString Kind;  // "message", "yesno", "yesnocancel", "text", "open", "save", "print"
+    QString Kind;  // "message", "notice", "yesno", "yesnocancel", "text", "open", "save", "print"
     QString Title;
     QString Text;  // message text or prompt
     QString Preset;
@@ -42,6 +42,8 @@ public:
     void Clear() { Shown.clear(); }
 
     void Message(QWidget* parent, const QString& title, const QString& text) override;
+    // Recorded as kind "notice".
+    void Notify(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,

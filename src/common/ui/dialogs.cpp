@@ -50,6 +50,16 @@ void QtDialogs::Message(QWidget* parent, const QString& title, const QString& te
     box.exec();
 }
 
+void QtDialogs::Notify(QWidget* parent, const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(MessageIcon(title), title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text)
 {
     // Qt would take Esc and the close box for "No", and "No" may discard the

@@ -21,6 +21,11 @@ public:
 
     // Modal message with one OK button.
     virtual void Message(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The same message, but the call returns at once: the box stays up, and
+    // blocks the other windows, until OK. For news that arrives in the middle
+    // of other work (a throttle window that ended), which must not wait for
+    // the user, nor make that work wait.
+    virtual void Notify(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes or No; Esc and the close box answer Cancel (neither).
     virtual Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes, No or Cancel (Esc and the close box answer Cancel).
@@ -46,6 +51,7 @@ QMessageBox::Icon MessageIcon(const QString& title);
 class QtDialogs final : public Dialogs {
 public:
     void Message(QWidget* parent, const QString& title, const QString& text) override;
+    void Notify(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 namespace tvx {
@@ -68,6 +69,11 @@ void StartWindow::CreateControls()
     connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
     connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenSupplierPage);
     connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
+    // Esc stops every train a Trelvi of this session drives; the throttle
+    // windows stay open.
+    auto* stopAll = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopAll->setContext(Qt::WindowShortcut);
+    connect(stopAll, &QShortcut::activated, this, [this] { StopAllTrains(state_); });
     connect(this, &StartWindow::HelpRequested, this, [this] { help_.OpenHelp(); });
 }
 

@@ -65,13 +65,18 @@ void StopWaitWindow::ShowPainted()
     PaintVisibleWindows();
 }
 
-void StopWaitWindow::Wait(Clock& clock, int ms)
+void StopWaitWindow::Wait(Clock& clock, int ms, const std::function<void(int waitedMs)>& afterSlice)
 {
     // In slices, letting paint events through between them (no user input):
     // a window uncovered during the wait is drawn again at once.
-    for (int left = ms; left > 0; left -= PaintSliceMs) {
-        clock.SleepMs(left < PaintSliceMs ? left : PaintSliceMs);
+    int waited = 0;
+    while (waited < ms) {
+        const int slice = ms - waited < PaintSliceMs ? ms - waited : PaintSliceMs;
+        clock.SleepMs(slice);
+        waited += slice;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (afterSlice)
+            afterSlice(waited);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace tvx {
 
 class StopWaitWindow final : public QWidget {
@@ -17,8 +19,9 @@ public:
     // once: the caller blocks afterwards.
     void ShowPainted();
     // Waits ms on the clock while keeping the windows painted; user input
-    // waits until afterwards.
-    void Wait(Clock& clock, int ms);
+    // waits until afterwards. afterSlice, when given, runs after each slice
+    // with the milliseconds waited so far.
+    void Wait(Clock& clock, int ms, const std::function<void(int waitedMs)>& afterSlice = {});
 };
 
 } // namespace tvx

@@ -3,28 +3,42 @@
 #include "control_status.h"
 #include "device_link.h"
 #include "dialogs.h"
+#include "encoding.h"
 #include "qt_serial_port.h"
 #include "stop_wait_window.h"
 #include "throttle_launcher.h"
+#include "throttle_process.h"
 
-#include <QProcess>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace tvx {
 
 namespace {
 
 const QString WarningTitle = QStringLiteral("Warnung");
-constexpr int KillWaitMs = 5000;
 
-void SendImmediateStop(SerialPort& port, Clock& clock, int comPort)
+// True when the device answered the stop.
+bool SendImmediateStop(SerialPort& port, Clock& clock, int comPort)
 {
     DeviceLink link(port, TrelvoPollIntervalMs, clock);
     link.SetPortNumber(comPort);
+    bool answered = false;
     if (link.OpenDevicePort()) {
         link.Request = ImmediateStopRequest();
-        link.ExchangeFrame(); // nothing more can be done for a device that does not answer
+        answered = link.ExchangeFrame() == LinkResult::Ok;
     }
     link.Close();
+    return answered;
+}
+
+void AddOnce(std::vector<int>& ports, int comPort)
+{
+    if (comPort > 0 && std::find(ports.begin(), ports.end(), comPort) == ports.end())
+        ports.push_back(comPort);
 }
 
 } // namespace
@@ -48,6 +62,32 @@ QString ThrottleStartFailedText()
     return QStringLiteral("Trelvi konnte nicht gestartet werden!");
 }
 
+QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
+{
+    if (deviceIndex >= 0 && deviceIndex < DeviceCount) {
+        const std::string& name = state.DeviceTable[static_cast<std::size_t>(deviceIndex)].Name;
+        if (!name.empty())
+            return QLatin1Char('\'') + FromWin1252(name) + QLatin1Char('\'');
+    }
+    return QStringLiteral("Nr. %1").arg(deviceIndex);
+}
+
+QString ThrottleEndedText(const QString& designation, bool stopped)
+{
+    const QString ended = QStringLiteral("Der Bildschirm-Fahrregler %1 wurde unerwartet beendet!\n").arg(designation);
+    if (stopped)
+        return ended + QStringLiteral("Der Fahrregler wurde angehalten.");
+    return ended + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
+                                     "Der Zug fährt womöglich weiter!");
+}
+
+QString ThrottleNotStoppedText(const QString& designation)
+{
+    return QString::fromUtf8("Der Fahrregler %1 antwortet nicht und konnte nicht angehalten werden.\n"
+                             "Der Zug fährt womöglich weiter!")
+        .arg(designation);
+}
+
 void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher,
                           QWidget* parent)
 {
@@ -59,12 +99,20 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
         DeviceEntry& entry = state.DeviceTable[state.NextDevice];
         if (entry.ComPort > 0) {
             const int slotIndex = state.NextSlot < DeviceCount ? state.NextSlot : DeviceCount - 1;
-            entry.Program = launcher.Start(state.NextDevice, state.ThrottleWindowSlots[slotIndex], state.WorkDir);
+            entry.Program = launcher.Start(
+                state.NextDevice, entry.ComPort, state.ThrottleWindowSlots[slotIndex], state.WorkDir);
             // A failed start still uses up the device and the slot.
             ++state.NextDevice;
             ++state.NextSlot;
-            if (!entry.Program)
+            if (!entry.Program) {
                 dialogs.Message(parent, WarningTitle, ThrottleStartFailedText());
+                return;
+            }
+            QPointer<QWidget> window(parent);
+            QObject::connect(entry.Program.get(), &ThrottleProcess::EndedOnItsOwn, entry.Program.get(),
+                [&state, &dialogs, window](ThrottleProcess* process) {
+                    AfterThrottleEnded(state, dialogs, window, *process);
+                });
             return;
         }
         ++state.NextDevice;
@@ -73,6 +121,42 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
             return;
         }
     }
+}
+
+void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process)
+{
+    QtSerialPort port;
+    AfterThrottleEnded(state, dialogs, parent, process, port, SystemClock());
+}
+
+void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process,
+                        SerialPort& port, Clock& clock)
+{
+    ThrottleWatch& watch = process.Watch();
+    const ThrottleWatch::EndAction action = watch.ActionAtEnd();
+    if (action == ThrottleWatch::EndAction::None)
+        return;
+    // The stop first: the message waits for nobody.
+    const bool answered = SendImmediateStop(port, clock, watch.DrivenComPort());
+    if (answered)
+        watch.StopAnswered();
+    const QString designation = ThrottleDesignation(state, watch.DrivenIndex());
+    // A hidden start window (a sub-window replaces it) is no place for the box.
+    QWidget* owner = parent && parent->isVisible() ? parent : nullptr;
+    if (action == ThrottleWatch::EndAction::StopAndWarn)
+        dialogs.Notify(owner, WarningTitle, ThrottleEndedText(designation, answered));
+    else if (!answered)
+        dialogs.Notify(owner, WarningTitle, ThrottleNotStoppedText(designation));
+}
+
+int StopAllTrains(TrelvoState& state)
+{
+    int asked = 0;
+    for (DeviceEntry& entry : state.DeviceTable) {
+        if (entry.Program && entry.Program->RequestStop())
+            ++asked;
+    }
+    return asked;
 }
 
 int CloseAllThrottles(TrelvoState& state)
@@ -88,19 +172,42 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
         if (!entry.Program)
             continue;
         ++found;
-        if (entry.Program->state() != QProcess::NotRunning) {
-            entry.Program->kill();
-            entry.Program->waitForFinished(KillWaitMs);
-        }
+        // From here on this function looks after the throttle, not the watchdog.
+        entry.Program->Disarm();
+        // Politely first: each Trelvi stops the throttle it drives at this
+        // moment and closes its port, as its close box would.
+        entry.Program->RequestEnd();
     }
     if (found > 0) {
         StopWaitWindow waitWindow;
         waitWindow.ShowPainted();
-        waitWindow.Wait(clock, ThrottleReleaseWaitMs);
-        for (const DeviceEntry& entry : state.DeviceTable) {
-            if (entry.ComPort > 0 && entry.Program)
-                SendImmediateStop(port, clock, entry.ComPort);
+        bool graceOver = false;
+        waitWindow.Wait(clock, ThrottleReleaseWaitMs, [&](int waitedMs) {
+            if (graceOver || waitedMs < ThrottleEndGraceMs)
+                return;
+            graceOver = true;
+            for (DeviceEntry& entry : state.DeviceTable) {
+                if (entry.Program)
+                    entry.Program->Kill();
+            }
+        });
+        // Each device a Trelvi was started for, then each throttle that a
+        // Trelvi drove without having stopped it (killed after the grace,
+        // switched to another throttle): every one once.
+        std::vector<int> ports;
+        for (DeviceEntry& entry : state.DeviceTable) {
+            if (entry.Program) {
+                entry.Program->ReadChannel();
+                if (entry.ComPort > 0)
+                    AddOnce(ports, entry.ComPort);
+            }
         }
+        for (const DeviceEntry& entry : state.DeviceTable) {
+            if (entry.Program && entry.Program->Watch().StopOwed())
+                AddOnce(ports, entry.Program->Watch().DrivenComPort());
+        }
+        for (int comPort : ports)
+            SendImmediateStop(port, clock, comPort);
         for (DeviceEntry& entry : state.DeviceTable)
             entry.Program.reset();
         waitWindow.close();

@@ -13,24 +13,50 @@ namespace tvx {
 
 class Dialogs;
 class ThrottleLauncher;
+class ThrottleProcess;
 
 // How long the halted processes get to release their ports before the stop
 // requests go out.
 constexpr int ThrottleReleaseWaitMs = 500;
+// Within that wait, how long each Trelvi gets to stop its train and end as
+// its close box would before it is killed.
+constexpr int ThrottleEndGraceMs = 400;
 
 QString NoFurtherThrottleWindowText();
 QString NoFurtherDeviceText();
 QString ThrottleStartFailedText();
+// The throttle as the messages name it: "'Keller'", or "Nr. 3" without a name.
+QString ThrottleDesignation(const TrelvoState& state, int deviceIndex);
+// A Trelvi ended without its own stop; Trelvo's stop was answered or not.
+QString ThrottleEndedText(const QString& designation, bool stopped);
+// A Trelvi closed, but neither its stop nor Trelvo's was answered.
+QString ThrottleNotStoppedText(const QString& designation);
 
 // Drive button: starts Trelvi for the next configured device into the next
 // window slot, or says why it cannot. Each click starts at most one Trelvi.
+// A Trelvi that later ends without having stopped its train gets its train
+// stopped by AfterThrottleEnded.
 void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher,
                           QWidget* parent);
 
-// Kills every Trelvi started since the last call, waits for the ports to be
-// free, sends each of their devices an immediate stop and resets the start
-// counters and SelectedDevice. Returns the number of process handles found;
-// the wait window appears only when there was one.
+// The watchdog: a Trelvi ended on its own. Its throttle gets the immediate
+// stop unless the process stopped it itself; an end without its own stop
+// (killed, crashed) is reported, and so is a stop nobody could deliver.
+void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process);
+void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process,
+                        SerialPort& port, Clock& clock);
+
+// Esc in the start window: asks every running Trelvi to do what its own Esc
+// does; the windows stay open. Returns the number asked.
+int StopAllTrains(TrelvoState& state);
+
+// Asks every Trelvi started since the last call to end as its close box
+// would (it stops its train), kills those still running after a grace,
+// waits for the ports to be free, then sends an immediate stop to each
+// device a Trelvi was started for and to each throttle a killed Trelvi
+// drove, and resets the start counters and SelectedDevice. Returns the
+// number of process handles found; the wait window appears only when there
+// was one.
 int CloseAllThrottles(TrelvoState& state);
 // The same with a given port for the stop requests.
 int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock = SystemClock());

@@ -1,11 +1,11 @@
 #include "throttle_launcher.h"
 
 #include "encoding.h"
+#include "throttle_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace tvx {
@@ -17,8 +17,6 @@ const QString TrelviFileName = QStringLiteral("Trelvi.exe");
 #else
 const QString TrelviFileName = QStringLiteral("trelvi");
 #endif
-
-constexpr int StartTimeoutMs = 5000;
 
 } // namespace
 
@@ -33,19 +31,12 @@ QString FindTrelviProgram()
 
 ThrottleLauncher::ThrottleLauncher() : program_(FindTrelviProgram()) {}
 
-std::shared_ptr<QProcess> ThrottleLauncher::Start(int deviceIndex, ScreenPoint slot,
-                                                  const std::filesystem::path& workDir) const
+std::shared_ptr<ThrottleProcess> ThrottleLauncher::Start(int deviceIndex, int comPort, ScreenPoint slot,
+                                                         const std::filesystem::path& workDir) const
 {
-    auto process = std::make_shared<QProcess>();
-    process->setProgram(program_);
-    process->setArguments({QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y)});
-    process->setWorkingDirectory(QDir(FromPath(workDir)).absolutePath());
-    // Trelvi talks to nobody through pipes; letting it inherit the console
-    // keeps a full pipe from ever blocking it.
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted(StartTimeoutMs))
+    auto process = std::make_shared<ThrottleProcess>(deviceIndex, comPort);
+    const QStringList arguments{QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y)};
+    if (!process->Start(program_, arguments, QDir(FromPath(workDir)).absolutePath()))
         return nullptr;
     return process;
 }

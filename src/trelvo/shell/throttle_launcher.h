@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-class QProcess;
-
 namespace tvx {
+
+class ThrottleProcess;
 
 // Trelvi beside Trelvo's own executable, else on the search path; the bare
 // file name when neither has it (the start then fails).
@@ -26,9 +26,12 @@ public:
     const QString& Program() const { return program_; }
 
     // Runs the program with the arguments index, x and y (never through a
-    // shell) in workDir and does not wait for it. Null when it did not start.
-    std::shared_ptr<QProcess> Start(int deviceIndex, ScreenPoint slot,
-                                    const std::filesystem::path& workDir) const;
+    // shell) in workDir, with the line channel on its standard input and
+    // output, and does not wait for it. comPort is the device's port, the
+    // one the process drives until it says otherwise. Null when it did not
+    // start.
+    std::shared_ptr<ThrottleProcess> Start(int deviceIndex, int comPort, ScreenPoint slot,
+                                           const std::filesystem::path& workDir) const;
 
 private:
     QString program_;
