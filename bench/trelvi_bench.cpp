@@ -12,6 +12,7 @@
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
+#include "sim_log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,9 @@
 #include <vector>
 
 using namespace tvx;
+using tvx::bench::LogLine;
+using tvx::bench::LogReader;
+using tvx::bench::Parse;
 using BenchClock = std::chrono::steady_clock;
 
 namespace {
@@ -46,49 +50,6 @@ constexpr int KeyPort = 18;
 double Since(BenchClock::time_point t0)
 {
     return std::chrono::duration<double>(BenchClock::now() - t0).count();
-}
-
-// The simulator's log, read as it grows.
-class LogReader {
-public:
-    explicit LogReader(const QString& path)
-        : file_(path)
-    {
-    }
-    // New complete lines since the last call.
-    QList<QByteArray> NewLines()
-    {
-        if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly))
-            return {};
-        rest_ += file_.readAll();
-        const qsizetype end = rest_.lastIndexOf('\n');
-        if (end < 0)
-            return {};
-        QList<QByteArray> lines = rest_.left(end).split('\n');
-        rest_ = rest_.mid(end + 1);
-        return lines;
-    }
-
-private:
-    QFile file_;
-    QByteArray rest_;
-};
-
-struct LogLine {
-    qint64 Micros = 0;
-    int Port = 0;
-    bool Request = false;
-};
-
-bool Parse(const QByteArray& line, LogLine& out)
-{
-    const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() < 3 || !parts[1].startsWith("COM"))
-        return false;
-    out.Micros = parts[0].toLongLong();
-    out.Port = parts[1].mid(3).toInt();
-    out.Request = parts[2] == "req";
-    return true;
 }
 
 // utime + stime of a process in seconds.

@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build}")"
 bin="$build/bin"
 if [ "${TRELVO_NO_BUILD:-}" != 1 ]; then
-  TRELVO_TARGETS="link_bench start_bench trelvi_bench transfer_bench print_bench file_read_bench" \
+  TRELVO_TARGETS="link_bench start_bench trelvi_bench stop_bench transfer_bench print_bench file_read_bench" \
     "$root/scripts/build.sh" "$build"
 fi
 out="/tmp/trelvo-bench-$(date +%Y%m%d-%H%M%S).txt"
@@ -21,7 +21,7 @@ step() {
   echo "== $* (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
-# A display with openbox for the transfer benchmark's windows.
+# A display with openbox for the windows of the transfer and stop benchmarks.
 with_wm() {
   xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$@"' sh "$@"
 }
@@ -35,6 +35,8 @@ with_wm() {
   "$bin/start_bench" 10
   step trelvi_bench 30
   QT_QPA_PLATFORM=offscreen "$bin/trelvi_bench" 30
+  step stop_bench 20 --baud, under Xvfb with openbox
+  QT_QPA_PLATFORM=xcb with_wm "$bin/stop_bench" 20 --baud
   step transfer_bench 5, under Xvfb with openbox
   with_wm "$bin/transfer_bench" 5
   step transfer_bench 3 --instant
