@@ -150,6 +150,25 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
     EXPECT_EQ(dialogs.Shown.size(), 1u);
 }
 
+TEST_F(StopDrill, ClosedWhileTheCableIsPulledSaysTheTrainMayRunOn)
+{
+    Start({ { 3, "Keller", 4, 0 } });
+    SetSpeed(4, 96);
+    state.NextDevice = 3;
+    Drive();
+    ASSERT_TRUE(WaitForRequests(4, 6));
+    ASSERT_TRUE(sim.Control(QStringLiteral("unplug COM4")));
+    const auto closed = state.DeviceTable[3].Program;
+    closed->RequestEnd();
+    // Neither the window's stop nor Trelvo's reaches the throttle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Shown.empty(); }, 10000));
+    EXPECT_FALSE(closed->IsRunning());
+    EXPECT_EQ(dialogs.Shown[0].Text, ThrottleNotStoppedText(QStringLiteral("'Keller'")));
+    EXPECT_TRUE(closed->Watch().StopOwed());
+    ASSERT_TRUE(sim.Control(QStringLiteral("replug COM4")));
+    EXPECT_EQ(SetPoint(4), 96);
+}
+
 TEST_F(StopDrill, CloseAllStopsTheThrottleAWindowWasSwitchedTo)
 {
     if (!XDisplay::Available())
