@@ -290,6 +290,17 @@ sleep 0.5
 close_window "$manage"
 sleep 0.5
 
+# A Trelvi that ends without its own stop: Trelvo stops its train and says so
+kill -9 "$(xdotool getwindowpid "$ac")"
+if ended="$(find_window '^Warnung$' 50)"; then
+  park
+  sleep 0.5
+  shot "$ended" meldung-beendet
+  activate "$ended"
+  xdotool key Return
+fi
+sleep 0.5
+
 # "Alle Bildschirm-Fahrregler schließen", then end Trelvo
 start="$(need_window '^Trelvo [0-9]')"
 click "$start" 271 168

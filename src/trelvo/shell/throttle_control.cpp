@@ -9,6 +9,7 @@
 #include "throttle_launcher.h"
 #include "throttle_process.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -141,8 +142,9 @@ void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* par
     if (answered)
         watch.StopAnswered();
     const QString designation = ThrottleDesignation(state, watch.DrivenIndex());
-    // A hidden start window (a sub-window replaces it) is no place for the box.
-    QWidget* owner = parent && parent->isVisible() ? parent : nullptr;
+    // A hidden start window (a sub-window replaces it) is no place for the
+    // box: it goes over whichever window the user works in.
+    QWidget* owner = parent && parent->isVisible() ? parent : QApplication::activeWindow();
     if (action == ThrottleWatch::EndAction::StopAndWarn)
         dialogs.Notify(owner, WarningTitle, ThrottleEndedText(designation, answered));
     else if (!answered)
