@@ -85,7 +85,8 @@ void TrelvoChannel::ReadInput()
             break;
         char buffer[ReadChunk];
         DWORD got = 0;
-        const DWORD want = available < ReadChunk ? available : ReadChunk;
+        const DWORD chunk = static_cast<DWORD>(ReadChunk);
+        const DWORD want = available < chunk ? available : chunk;
         if (!ReadFile(in, buffer, want, &got, nullptr) || got == 0)
             break;
         splitter_.Feed(buffer, got);
