@@ -17,7 +17,7 @@
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
-#include "sim_log.h"
+#include "bench_sim.h"
 #include "start_window.h"
 #include "throttle_control.h"
 #include "throttle_process.h"
@@ -197,23 +197,10 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    const QString portDir = QDir(dir.path()).filePath(QStringLiteral("ports"));
     const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
-    QStringList simArgs { QStringLiteral("--port-dir"), portDir, QStringLiteral("--log"), logPath };
-    if (baud)
-        simArgs << QStringLiteral("--baud");
-    const int models[] = { 0, 4, 6 };
-    for (int i = 0; i < Throttles; ++i)
-        simArgs << QStringLiteral("COM%1:%2:%3:1.74").arg(i + 1).arg(i).arg(models[i % 3]);
-    simArgs << QStringLiteral("COM%1:0:0:1.74").arg(ClockPort);
     QProcess sim;
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
-    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
-        std::fprintf(stderr, "tvxsim did not start\n");
+    if (!tvx::bench::StartSimulator(sim, dir.path(), Throttles, ClockPort, baud))
         return 1;
-    }
-    qputenv("TRELVO_PORT_DIR", portDir.toUtf8());
-    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir(dir.path()).mkdir(QStringLiteral("run"));
         QFile::setPermissions(QDir(dir.path()).filePath(QStringLiteral("run")), QFileDevice::ReadOwner
@@ -253,7 +240,10 @@ int main(int argc, char** argv)
 
     // Esc in the start window.
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "the start window does not become active\n");
+        return 1;
+    }
     std::vector<double> esc;
     for (int r = 0; r < rounds; ++r) {
         Spin(300);

@@ -12,7 +12,7 @@
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
-#include "sim_log.h"
+#include "bench_sim.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,21 +128,10 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
 
     QTemporaryDir dir;
-    const QString portDir = QDir(dir.path()).filePath(QStringLiteral("ports"));
     const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
-    QStringList simArgs { QStringLiteral("--port-dir"), portDir, QStringLiteral("--log"), logPath };
-    const int models[] = { 0, 4, 6 };
-    for (int i = 0; i < Processes; ++i)
-        simArgs << QStringLiteral("COM%1:%2:%3:1.74").arg(i + 1).arg(i).arg(models[i % 3]);
-    simArgs << QStringLiteral("COM%1:0:0:1.74").arg(KeyPort);
     QProcess sim;
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
-    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
-        std::fprintf(stderr, "tvxsim did not start\n");
+    if (!tvx::bench::StartSimulator(sim, dir.path(), Processes, KeyPort))
         return 1;
-    }
-    qputenv("TRELVO_PORT_DIR", portDir.toUtf8());
-    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
 
     StoredDeviceTable table {};
     for (int i = 0; i < Processes; ++i) {
