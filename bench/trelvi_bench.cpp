@@ -148,7 +148,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < Processes; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setWorkingDirectory(dir.path());
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Started as by hand: no channel to Trelvo, whatever this program's
+        // own output is.
+        p->setStandardOutputFile(QProcess::nullDevice());
         const auto t0 = BenchClock::now();
         p->start(QStringLiteral(TVX_BIN_DIR "/trelvi"),
             { QString::number(i), QString::number(10 + 20 * i), QString::number(10 + 10 * i) });
