@@ -26,6 +26,14 @@ constexpr int ReadChunk = 512;
 
 } // namespace
 
+void TrelvoChannel::TakeStopRequests()
+{
+    for (const std::string& line : splitter_.TakeLines()) {
+        if (ParseChannelLine(line).What == ChannelMessage::Kind::Stop && onStop_)
+            onStop_();
+    }
+}
+
 #ifdef Q_OS_WIN
 
 namespace {
@@ -91,10 +99,7 @@ void TrelvoChannel::ReadInput()
             break;
         splitter_.Feed(buffer, got);
     }
-    for (const std::string& line : splitter_.TakeLines()) {
-        if (ParseChannelLine(line).What == ChannelMessage::Kind::Stop && onStop_)
-            onStop_();
-    }
+    TakeStopRequests();
 }
 
 #else
@@ -161,10 +166,7 @@ void TrelvoChannel::ReadInput()
         }
         break;
     }
-    for (const std::string& line : splitter_.TakeLines()) {
-        if (ParseChannelLine(line).What == ChannelMessage::Kind::Stop && onStop_)
-            onStop_();
-    }
+    TakeStopRequests();
 }
 
 #endif

@@ -24,7 +24,10 @@ public:
     void Send(const std::string& line);
 
 private:
+    // Reads what has arrived (each platform its own way), then TakeStopRequests.
     void ReadInput();
+    // Runs onStop for each complete "stop" line read so far.
+    void TakeStopRequests();
 
     std::function<void()> onStop_;
     LineSplitter splitter_;

@@ -39,6 +39,19 @@ struct Throttle {
     int Model;
 };
 
+// The set-point of the throttle on COM<com> as the simulator holds it; -1
+// when its state cannot be read.
+int SimSetPoint(SimProcess& sim, int com)
+{
+    const QString file = QDir(sim.WorkDir()).filePath(QStringLiteral("dump.txt"));
+    if (!sim.Control(QStringLiteral("dump COM%1 %2").arg(com).arg(file)))
+        return -1;
+    std::vector<std::string> lines;
+    if (!ReadTextLines(ToPath(file), lines, 300) || lines.size() < 2)
+        return -1;
+    return std::stoi(lines[1]);
+}
+
 class StopDrill : public ::testing::Test {
 protected:
     void Start(const std::vector<Throttle>& throttles)
@@ -86,17 +99,7 @@ protected:
         link.Close();
     }
 
-    // The throttle's set-point as the simulator holds it.
-    int SetPoint(int com)
-    {
-        const QString file = QDir(sim.WorkDir()).filePath(QStringLiteral("dump.txt"));
-        if (!sim.Control(QStringLiteral("dump %1 %2").arg(Port(com), file)))
-            return -1;
-        std::vector<std::string> lines;
-        if (!ReadTextLines(ToPath(file), lines, 300) || lines.size() < 2)
-            return -1;
-        return std::stoi(lines[1]);
-    }
+    int SetPoint(int com) { return SimSetPoint(sim, com); }
 
     // Waits (bounded, with the event loop running) until the port has seen
     // count requests.
@@ -272,14 +275,7 @@ protected:
         window->PollNow();
         return sim.Requests(QStringLiteral("COM1")).mid(before);
     }
-    int SetPoint()
-    {
-        const QString file = QDir(sim.WorkDir()).filePath(QStringLiteral("dump.txt"));
-        std::vector<std::string> lines;
-        if (!sim.Control(QStringLiteral("dump COM1 ") + file) || !ReadTextLines(ToPath(file), lines, 300))
-            return -1;
-        return std::stoi(lines.at(1));
-    }
+    int SetPoint() { return SimSetPoint(sim, 1); }
 };
 
 TEST_F(PulledCableStop, StopReachesTheThrottleWhenItAnswersAgain)

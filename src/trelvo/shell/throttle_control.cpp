@@ -197,12 +197,10 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
         // Trelvi drove without having stopped it (killed after the grace,
         // switched to another throttle): every one once.
         std::vector<int> ports;
-        for (DeviceEntry& entry : state.DeviceTable) {
-            if (entry.Program) {
-                entry.Program->ReadChannel();
-                if (entry.ComPort > 0)
-                    AddOnce(ports, entry.ComPort);
-            }
+        // Every process has ended by now, and its last lines were read as it did.
+        for (const DeviceEntry& entry : state.DeviceTable) {
+            if (entry.Program && entry.ComPort > 0)
+                AddOnce(ports, entry.ComPort);
         }
         for (const DeviceEntry& entry : state.DeviceTable) {
             if (entry.Program && entry.Program->Watch().StopOwed())

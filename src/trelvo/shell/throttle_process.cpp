@@ -61,8 +61,8 @@ void ThrottleProcess::Kill()
     if (!IsRunning())
         return;
     process_.kill();
+    // Its end reads the last lines (OnFinished).
     process_.waitForFinished(KillWaitMs);
-    ReadChannel();
 }
 
 void ThrottleProcess::ReadChannel()

@@ -38,8 +38,6 @@ public:
     // From now on whoever ends the process looks after its throttle: its end
     // no longer raises EndedOnItsOwn.
     void Disarm() { armed_ = false; }
-    // Takes whatever the process has written so far.
-    void ReadChannel();
 
 signals:
     // The process ended while armed: killed, crashed, or closed by the user.
@@ -47,6 +45,8 @@ signals:
     void EndedOnItsOwn(ThrottleProcess* process);
 
 private:
+    // Takes whatever the process has written so far.
+    void ReadChannel();
     void OnFinished();
 
     QProcess process_;
