@@ -24,12 +24,17 @@ if [ -x "$build/bin/trelvi" ]; then
 fi
 for f in share/trelvo/Assets/win_tab.dat share/trelvo/Assets/scroll_tab.dat share/trelvo/Assets/TVX_Bild.bmp \
   share/applications/trelvo.desktop share/icons/hicolor/48x48/apps/trelvo.png \
-  share/icons/hicolor/128x128/apps/trelvo.png; do
+  share/icons/hicolor/128x128/apps/trelvo.png share/doc/trelvo/anleitung.md \
+  share/doc/trelvo/anleitung/start-fenster.png; do
   [ -f "$usr/$f" ] || fail "$f is missing"
 done
 [ ! -e "$usr/bin/Assets" ] || fail "Assets must not land in bin"
 [ ! -e "$usr/share/trelvo/Assets/CMakeLists.txt" ] || fail "the build file of the assets is installed"
 grep -qx 'Exec=trelvo' "$usr/share/applications/trelvo.desktop" || fail "the menu entry does not start the launcher"
+# Every picture the installed guide shows is installed beside it.
+for pic in $(grep -o 'anleitung/[a-z-]*\.png' "$usr/share/doc/trelvo/anleitung.md" | sort -u); do
+  [ -f "$usr/share/doc/trelvo/$pic" ] || fail "the guide shows $pic, which is not installed"
+done
 
 # The installed simulator finds the installed character tables, which named
 # records need: it says "ready" only after seeding them.
