@@ -26,6 +26,15 @@ if [ ! -e "$demo/Trelvo.ini" ]; then
   } > "$demo/Trelvo.ini"
   cp -n "$root"/demo/*.tfz "$demo/"
 fi
+# The names files of the three throttles, from the vehicles they start with,
+# so the first "Fahren" shows vehicle names. A names file that is there
+# already (written by a transfer or "Tfz-Namen von TVX laden") is kept. The
+# name is the first of the nine lines of each of the 255 records; the lines
+# keep their CR LF and Windows-1252 bytes.
+for pair in 0:Fahrregler-12V 2:Fahrregler-AC 5:Fahrregler-14V; do
+  names="$demo/TFZnames${pair%%:*}.tnf"
+  [ -e "$names" ] || head -n 2295 "$root/demo/${pair#*:}.tfz" | LC_ALL=C awk 'NR % 9 == 1' > "$names"
+done
 
 # Throttles: COMn:address:model:firmware (model 0 = 12 V, 4 = 14 V, 6 = AC),
 # each starting with 255 named vehicles from demo/*.tfz.

@@ -76,7 +76,15 @@ stop_all() {
 }
 trap stop_all EXIT
 
-openbox >/dev/null 2>&1 &
+# Openbox's own settings, with a title bar that leaves the whole width to the
+# title (only the close button, a narrow regular font; Nimbus Sans Narrow
+# comes with imagemagick's ghostscript fonts): the guide quotes the titles of
+# small windows such as "Tfz-Namen werden von TVX geladen", which the default
+# bold title with five buttons cuts short.
+sed -e 's|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>LC</titleLayout>|' \
+  -e '/<font place="\(Active\|Inactive\)Window">/,/<\/font>/{s|<name>.*</name>|<name>Nimbus Sans Narrow</name>|;s|<weight>.*</weight>|<weight>normal</weight>|}' \
+  /etc/xdg/openbox/rc.xml > "$work/openbox-rc.xml"
+openbox --config-file "$work/openbox-rc.xml" >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 

@@ -9,7 +9,7 @@ PKGS=(
   clang libclang-rt-14-dev
   fonts-liberation2 fontconfig
   xvfb xauth imagemagick poppler-utils
-  openbox xdotool x11-utils libxcb1-dev
+  openbox xdotool x11-utils libxcb1-dev xdg-user-dirs
   libreoffice-calc-nogui
   locales
 )

@@ -24,12 +24,17 @@ if [ -x "$build/bin/trelvi" ]; then
 fi
 for f in share/trelvo/Assets/win_tab.dat share/trelvo/Assets/scroll_tab.dat share/trelvo/Assets/TVX_Bild.bmp \
   share/applications/trelvo.desktop share/icons/hicolor/48x48/apps/trelvo.png \
-  share/icons/hicolor/128x128/apps/trelvo.png; do
+  share/icons/hicolor/128x128/apps/trelvo.png share/doc/trelvo/anleitung.md \
+  share/doc/trelvo/anleitung/start-fenster.png; do
   [ -f "$usr/$f" ] || fail "$f is missing"
 done
 [ ! -e "$usr/bin/Assets" ] || fail "Assets must not land in bin"
 [ ! -e "$usr/share/trelvo/Assets/CMakeLists.txt" ] || fail "the build file of the assets is installed"
 grep -qx 'Exec=trelvo' "$usr/share/applications/trelvo.desktop" || fail "the menu entry does not start the launcher"
+# Every picture the installed guide shows is installed beside it.
+for pic in $(grep -o 'anleitung/[a-z-]*\.png' "$usr/share/doc/trelvo/anleitung.md" | sort -u); do
+  [ -f "$usr/share/doc/trelvo/$pic" ] || fail "the guide shows $pic, which is not installed"
+done
 
 # The installed simulator finds the installed character tables, which named
 # records need: it says "ready" only after seeding them.
@@ -47,12 +52,14 @@ kill "$sim" 2>/dev/null || true
 wait "$sim" 2>/dev/null || true
 grep -qx ready "$tmp/sim.out" || fail "installed tvxsim: $(cat "$tmp/sim.err")"
 
-# The launcher makes the working folder on the first start and runs Trelvo there.
+# The launcher makes the working folder "Trelvo" in the documents folder on the
+# first start and runs Trelvo there.
 home="$tmp/home"
-mkdir -p "$home"
-(cd / && HOME="$home" XDG_DATA_HOME="" exec "$usr/bin/trelvo") > "$tmp/trelvo.out" 2>&1 &
+mkdir -p "$home/Dokumente"
+(cd / && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="" LANG=C exec "$usr/bin/trelvo") \
+  > "$tmp/trelvo.out" 2>&1 &
 pid=$!
-work="$home/.local/share/trelvo"
+work="$home/Dokumente/Trelvo"
 for _ in $(seq 1 200); do
   [ -f "$work/Trelvo.ini" ] && break
   kill -0 "$pid" 2>/dev/null || fail "Trelvo ended at once: $(cat "$tmp/trelvo.out")"
@@ -64,10 +71,64 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
 
+# Which folder the launcher picks, and the move out of the old hidden folder,
+# through a copy of the launcher whose "Trelvo" only says where it runs.
+fake="$tmp/fake"
+mkdir -p "$fake/bin" "$fake/libexec/trelvo"
+cp "$usr/bin/trelvo" "$fake/bin/trelvo"
+printf '#!/bin/sh\npwd\n' > "$fake/libexec/trelvo/trelvo"
+chmod +x "$fake/libexec/trelvo/trelvo"
+launch() { # HOME LANG -> the folder the program ran in
+  (cd / && HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="" LANG="$2" LC_ALL="" LC_MESSAGES="" \
+    "$fake/bin/trelvo") 2> "$tmp/launch.err"
+}
+expect_dir() { # what, HOME, LANG, wanted folder
+  got="$(launch "$2" "$3")" || fail "$1: the launcher failed: $(cat "$tmp/launch.err")"
+  [ "$got" = "$4" ] || fail "$1: ran in '$got', not '$4'"
+  [ -d "$4" ] || fail "$1: $4 was not made"
+}
+h="$tmp/h1"; mkdir -p "$h"
+expect_dir "no documents folder, German" "$h" de_DE.UTF-8 "$h/Dokumente/Trelvo"
+h="$tmp/h2"; mkdir -p "$h"
+expect_dir "no documents folder, English" "$h" C "$h/Documents/Trelvo"
+h="$tmp/h3"; mkdir -p "$h/Documents"
+expect_dir "an existing Documents" "$h" de_DE.UTF-8 "$h/Documents/Trelvo"
+if command -v xdg-user-dir >/dev/null; then
+  h="$tmp/h4"; mkdir -p "$h/.config" "$h/Dokumente"
+  printf 'XDG_DOCUMENTS_DIR="$HOME/Eigene Dateien"\n' > "$h/.config/user-dirs.dirs"
+  expect_dir "the desktop's documents folder" "$h" de_DE.UTF-8 "$h/Eigene Dateien/Trelvo"
+fi
+
+# The old hidden folder moves over once; nothing in the new folder is replaced.
+h="$tmp/h5"; old="$h/.local/share/trelvo"; new="$h/Dokumente/Trelvo"
+mkdir -p "$old/ports" "$new"
+printf 'old\r\n' > "$old/Trelvo.ini"
+printf 'names\r\n' > "$old/TFZnames3.tnf"
+printf 'rec\r\n' > "$old/Dampfloks.tfz"
+ln -s /dev/null "$old/ports/COM3"
+printf 'new\r\n' > "$new/Trelvo.ini"
+expect_dir "moving the old folder" "$h" de_DE.UTF-8 "$new"
+[ "$(cat "$new/Trelvo.ini")" = "$(printf 'new\r')" ] || fail "the new Trelvo.ini was replaced"
+[ "$(cat "$old/Trelvo.ini")" = "$(printf 'old\r')" ] || fail "the old Trelvo.ini that was kept is gone"
+[ -f "$new/TFZnames3.tnf" ] && [ -f "$new/Dampfloks.tfz" ] || fail "the old files were not moved"
+[ -L "$new/ports/COM3" ] || fail "the ports folder was not moved"
+[ ! -e "$old/TFZnames3.tnf" ] || fail "a moved file is left behind"
+grep -q "Trelvo.ini" "$old/NICHT-VERSCHOBEN.txt" || fail "no note names what stayed behind"
+grep -q "NICHT-VERSCHOBEN" "$tmp/launch.err" || fail "the launcher did not say what stayed behind"
+rm "$new/Trelvo.ini" "$new/TFZnames3.tnf"
+expect_dir "a later start" "$h" de_DE.UTF-8 "$new"
+[ ! -e "$new/Trelvo.ini" ] || fail "the old folder was moved a second time"
+h="$tmp/h6"; old="$h/.local/share/trelvo"
+mkdir -p "$old" "$h/Dokumente"
+printf 'old\r\n' > "$old/Trelvo.ini"
+expect_dir "moving everything" "$h" de_DE.UTF-8 "$h/Dokumente/Trelvo"
+[ -f "$h/Dokumente/Trelvo/Trelvo.ini" ] || fail "Trelvo.ini was not moved"
+[ ! -e "$old" ] || fail "the emptied old folder is left"
+
 # A working folder that cannot be made is reported, not ignored.
 touch "$tmp/plainfile"
 if HOME="$tmp/plainfile" XDG_DATA_HOME="" "$usr/bin/trelvo" > "$tmp/err.out" 2>&1; then
   fail "the launcher went on without a working folder"
 fi
-grep -q "cannot use the working folder" "$tmp/err.out" || fail "no message: $(cat "$tmp/err.out")"
+grep -q "Arbeitsordner .* kann nicht angelegt" "$tmp/err.out" || fail "no message: $(cat "$tmp/err.out")"
 echo "installed tree ok"

@@ -105,7 +105,7 @@ TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
     EXPECT_EQ(window_->pos(), QPoint(50, 50));
 
     const auto* title = window_->findChild<QLabel*>(QStringLiteral("TitleText"));
-    EXPECT_EQ(title->text(), QStringLiteral("Trelvo 1.11\nRelease " TRELVO_RELEASE_YEAR));
+    EXPECT_EQ(title->text(), QStringLiteral("Trelvo 1.11\nStand " TRELVO_RELEASE_YEAR));
     EXPECT_EQ(title->alignment(), Qt::AlignCenter);
     const auto* supplier = window_->findChild<QLabel*>(QStringLiteral("SupplierText"));
     EXPECT_EQ(supplier->text(), QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL));

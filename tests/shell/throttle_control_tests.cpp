@@ -47,9 +47,9 @@ TEST_F(DriveButtonTest, WithoutDevicesFirstSaysNoneConnectedThenNoFurtherWindow)
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.Shown[1].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(NoFurtherDeviceText(),
-              QStringLiteral("Es ist kein weiterer Fahregler mit Trelvo verbunden!\n"
+              QStringLiteral("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
                              "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
-                             "Fahreglern suchen lassen!"));
+                             "Fahrreglern suchen lassen!"));
     EXPECT_EQ(NoFurtherThrottleWindowText(),
               QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
                                 "Bitte klicken Sie im Start-Fenster\n"

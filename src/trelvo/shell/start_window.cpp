@@ -46,7 +46,7 @@ void StartWindow::CreateControls()
         QStringLiteral("WinSchliessen.bmp"), QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
 
     auto* title
-        = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nRelease " TRELVO_RELEASE_YEAR), this);
+        = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nStand " TRELVO_RELEASE_YEAR), this);
     title->setObjectName(QStringLiteral("TitleText"));
     title->setGeometry(10, 53, 224, 35);
     title->setAlignment(Qt::AlignCenter);

@@ -53,9 +53,9 @@ QString NoFurtherThrottleWindowText()
 
 QString NoFurtherDeviceText()
 {
-    return QString::fromUtf8("Es ist kein weiterer Fahregler mit Trelvo verbunden!\n"
+    return QString::fromUtf8("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
                              "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
-                             "Fahreglern suchen lassen!");
+                             "Fahrreglern suchen lassen!");
 }
 
 QString ThrottleStartFailedText()
