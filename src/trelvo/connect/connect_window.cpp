@@ -195,7 +195,7 @@ void ConnectWindow::SaveSettings()
 ScanObserver ConnectWindow::ProgressObserver()
 {
     ScanObserver observer;
-    observer.Progress = [this](const std::string& text) { ShowStatus(FromWin1252(text)); };
+    observer.Progress = [this](const std::string& text) { ShowStatus(ShownText(text)); };
     observer.Updated = [this] {
         RefreshDeviceList();
         list_->viewport()->repaint();
