@@ -41,7 +41,7 @@ TEST(ThrottleRegistry, EntriesRoundTripAndDamagedOnesAreIgnored)
 
     const std::string good = FormatRegistryEntry(t);
     const std::string damaged[] = { "", "4711\r\n", good + "mehr\r\n", "0" + good.substr(4), "-4711" + good.substr(4),
-        "47x1" + good.substr(4), FormatRegistryEntry(Entry(4711, "")), FormatRegistryEntry(Entry(99999999999, "/x")) };
+        "47x1" + good.substr(4), FormatRegistryEntry(Entry(4711, "")), FormatRegistryEntry(Entry(1200000000, "/x")) };
     for (const std::string& bytes : damaged) {
         RegisteredThrottle kept = t;
         EXPECT_FALSE(ParseRegistryEntry(bytes, kept)) << bytes;
