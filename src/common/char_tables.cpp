@@ -9,13 +9,14 @@ namespace tvx {
 namespace {
 
 template <std::size_t N>
-void LoadTable(const std::filesystem::path& file, std::array<int, N>& table)
+bool LoadTable(const std::filesystem::path& file, std::array<int, N>& table)
 {
     std::vector<std::string> lines;
     if (!ReadTextLines(file, lines, N))
-        return;
+        return false;
     for (std::size_t i = 0; i < N; ++i)
         table[i] = ParseIntegerLine(LineAt(lines, i));
+    return true;
 }
 
 constexpr char UnknownCodeSubstitute = '-';
@@ -24,8 +25,8 @@ constexpr char UnknownCodeSubstitute = '-';
 
 void LoadCharTables(const std::filesystem::path& assetDir, CharTables& tables)
 {
-    LoadTable(assetDir / "scroll_tab.dat", tables.scroll_tab);
-    LoadTable(assetDir / "win_tab.dat", tables.win_tab);
+    tables.ScrollTabRead = LoadTable(assetDir / ScrollTabFileName, tables.scroll_tab);
+    tables.WinTabRead = LoadTable(assetDir / WinTabFileName, tables.win_tab);
 }
 
 ThrottleName EncodeVehicleName(const std::string& name, const CharTables& tables)

@@ -15,10 +15,18 @@ constexpr int VehicleNameLength = 8;
 struct CharTables {
     std::array<int, ThrottleCharCount> scroll_tab{}; // throttle code -> PC code (0 = no character)
     std::array<int, 256> win_tab{};                  // PC code -> throttle code
+    // Whether the files could be read: an unread win_tab turns every name
+    // into code 0, and an Upload would wipe the names in the throttle.
+    bool ScrollTabRead = false;
+    bool WinTabRead = false;
 };
 
+constexpr const char* ScrollTabFileName = "scroll_tab.dat";
+constexpr const char* WinTabFileName = "win_tab.dat";
+
 // Reads "scroll_tab.dat" (77 lines) and "win_tab.dat" (256 lines) from the
-// asset folder. A missing file leaves its table all 0; missing lines read 0.
+// asset folder. A missing file leaves its table all 0 (and its flag false);
+// missing lines read 0.
 void LoadCharTables(const std::filesystem::path& assetDir, CharTables& tables);
 
 using ThrottleName = std::array<std::uint8_t, VehicleNameLength>;

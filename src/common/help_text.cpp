@@ -17,8 +17,13 @@ bool ReadHelpText(const std::filesystem::path& path, HelpLines& lines)
         return false;
     // Emptied first: lines of an earlier, longer file would otherwise show as
     // part of the last topic.
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         lines[i] = i < read.size() ? std::move(read[i]) : std::string();
+        if (lines[i].size() > HelpLineMaxBytes) {
+            lines[i].resize(HelpLineMaxBytes);
+            lines[i].shrink_to_fit();
+        }
+    }
     return true;
 }
 

@@ -23,11 +23,17 @@ constexpr int ConnectWindowTopic = 4;
 constexpr int ManagementWindowTopic = 9;
 constexpr int EditorWindowTopic = 43;
 
+// A help line is cut after this many bytes when it is read. Real lines are
+// a sentence long; the pane wraps a line in time that grows with the square
+// of its length when it has no blanks (a line of 2 MB took 16 s), so a line
+// of megabytes from a damaged file would freeze the window.
+constexpr std::size_t HelpLineMaxBytes = 4096;
+
 // Windows-1252 lines; entries past the end of the file are empty.
 using HelpLines = std::array<std::string, HelpLineCount>;
 
-// Reads the first HelpLineCount lines of the file into lines and empties the
-// entries after the file's last line. When the file cannot be opened it
+// Reads the first HelpLineCount lines of the file into lines (each cut to
+// HelpLineMaxBytes) and empties the entries after the file's last line. When the file cannot be opened it
 // returns false and lines keep what they held.
 bool ReadHelpText(const std::filesystem::path& path, HelpLines& lines);
 

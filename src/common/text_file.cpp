@@ -15,7 +15,10 @@
 #include <share.h>
 #include <sys/stat.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,49 +311,93 @@ bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
     return ok;
 }
 
-// Opens the temporary file and locks it; -1 when none can be made. A
-// leftover of an interrupted save is taken over (its writer is gone, so its
-// lock is free); a save of the same file running in another process is
-// waited for.
-int OpenTemporary(const std::filesystem::path& temp)
+// Names of this file's temporary files: a prefix of its own, a random part
+// nobody can predict, so that nobody can plant a file there first.
+std::string TemporaryStem(const std::filesystem::path& target)
 {
-    bool cleared = false;
+    std::string stem = SaveTemporaryPath(target).filename().string();
+    stem.resize(stem.size() - 4); // ".tmp"
+    return stem;
+}
+
+std::filesystem::path RandomTemporaryPath(const std::filesystem::path& target)
+{
+    static std::mt19937_64 generator { std::random_device {}() };
+    static std::mutex guard;
+    unsigned long long value = 0;
+    {
+        const std::lock_guard<std::mutex> hold(guard);
+        value = generator() ^ (static_cast<unsigned long long>(std::random_device {}()) << 20);
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%012llx.tmp", value & 0xFFFFFFFFFFFFull);
+    return target.parent_path() / (TemporaryStem(target) + suffix);
+}
+
+// Removes what killed saves of this file left: only our own plain files that
+// no running save holds (a save locks its temporary file while it writes).
+// Whatever else carries the name (another user's file, a link) is left
+// alone and never opened as a file to write.
+void RemoveLeftovers(const std::filesystem::path& target)
+{
+    const std::string stem = TemporaryStem(target);
+    const std::filesystem::path folder = target.parent_path();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < stem.size() + 4 || name.compare(0, stem.size(), stem) != 0
+            || name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::filesystem::path leftover = folder / name;
+        struct stat named;
+        if (lstat(leftover.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid())
+            continue;
+        const int fd = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+            && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat again;
+            if (lstat(leftover.c_str(), &again) == 0 && again.st_dev == opened.st_dev && again.st_ino == opened.st_ino)
+                unlink(leftover.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Creates a new temporary file of our own, locked while the save runs; -1
+// when none can be made. Created exclusively and never through a link, so
+// an existing file (planted, or another save's) is never taken over.
+int OpenTemporary(const std::filesystem::path& target, std::filesystem::path& temp)
+{
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        temp = RandomTemporaryPath(target);
+        const int fd
+            = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0) {
-            // A leftover we may not open (another user's, read-only, a link):
-            // remove it once and make our own.
-            if ((errno == EACCES || errno == EPERM || errno == ELOOP || errno == ENXIO) && !cleared
-                && unlink(temp.c_str()) == 0) {
-                cleared = true;
+            if (errno == EEXIST || errno == EINTR)
                 continue;
-            }
             return -1;
         }
         struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
             close(fd);
-            if (cleared || unlink(temp.c_str()) != 0)
-                return -1;
-            cleared = true;
-            continue;
+            return -1;
         }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
-            close(fd);
-            if (!busy)
-                return -1;
-            std::this_thread::sleep_for(TemporaryRetryDelay);
-            continue;
-        }
-        // The other save may have renamed the file away meanwhile.
+        // A cleanup of leftovers in another process may have removed it
+        // between its creation and the lock: then make another.
         struct stat named;
         if (lstat(temp.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
             close(fd);
             continue;
         }
         const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0) {
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            unlink(temp.c_str());
             close(fd);
             return -1;
         }
@@ -392,16 +439,21 @@ void SyncFolder(const std::filesystem::path& folder)
 bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
 {
     struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
+    const bool exists = lstat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
+        return false;
+    // Only a plain file is ever replaced: a device, a named pipe or a folder
+    // stays as it is (renaming over /dev/null as root would replace it).
+    if (exists && !S_ISREG(old.st_mode))
         return false;
     // The rule a plain write obeys (root may write anything but an immutable file).
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    const bool canWriteInPlace = exists && S_ISREG(old.st_mode);
+    const bool canWriteInPlace = exists;
 
-    const std::filesystem::path temp = SaveTemporaryPath(target);
-    const int fd = OpenTemporary(temp);
+    RemoveLeftovers(target);
+    std::filesystem::path temp;
+    const int fd = OpenTemporary(target, temp);
     if (fd < 0)
         return canWriteInPlace && WriteInPlace(target, bytes);
 
@@ -438,18 +490,35 @@ bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
 
 } // namespace
 
+namespace {
+
+// Where a save through symbolic links lands: each link followed in turn,
+// also one whose file does not exist yet, so that the link stays and its
+// target is written. Renaming over the link itself would turn it into a
+// plain file and leave the linked file as it was. False for a loop.
+bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    constexpr int MaxLinks = 40; // as the system's own limit for a path
+    target = path;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+            return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return false;
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::error_code ec;
-    // Through a symbolic link, replace the file it names: renaming over the
-    // link itself would turn it into a plain file and leave the linked file
-    // with the old contents.
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-        if (!ec)
-            target = std::move(resolved);
-    }
+    std::filesystem::path target;
+    if (!ResolveSaveTarget(path, target))
+        return false;
     return ReplaceFile(target, bytes);
 }
 

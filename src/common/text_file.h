@@ -39,11 +39,15 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // temporary file can be made or renamed (a folder the user may not write),
 // an existing writable file is written in place. False on any failure; the
 // old file then stays as it was.
+// Through symbolic links the file they lead to is written and the links
+// stay, also where that file does not exist yet. Only a plain file is ever
+// replaced: a device, a named pipe or a folder is refused and left alone.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
-// Where a save of the file writes its temporary file: beside it, a short
-// name that is the same for every save of that file, so that the leftover of
-// an interrupted save is taken over by the next save instead of piling up.
+// The temporary file of a save on Windows, and the start of the names of a
+// save's temporary files elsewhere (which end in a random part and ".tmp",
+// are created new for each save and never reused): beside the file, short,
+// so that any file name leaves room for it.
 std::filesystem::path SaveTemporaryPath(const std::filesystem::path& file);
 
 // The text with every CR and LF replaced by a blank: a line break inside a

@@ -1,5 +1,6 @@
 #include "qt_serial_port.h"
 
+#include "port_lock.h"
 #include "port_resolver.h"
 
 #include <QSerialPort>
@@ -38,9 +39,15 @@ QtSerialPort::~QtSerialPort()
 bool QtSerialPort::Open(const std::string& name)
 {
     Close();
+    busy_ = false;
     const QString path = ResolvePortPath(QString::fromStdString(name));
     if (path.isEmpty())
         return false;
+    // Qt takes over some locks of programs that still run; those keep the port.
+    if (PortLockedByLiveProcess(path.toStdString(), PortLockFolders())) {
+        busy_ = true;
+        return false;
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(path);
     // QSerialPort takes a lock file while the port is open, so a second

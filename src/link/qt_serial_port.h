@@ -24,6 +24,7 @@ public:
     ~QtSerialPort() override;
 
     bool Open(const std::string& name) override;
+    bool OpenFoundBusy() const override { return busy_; }
     bool IsOpen() const override;
     void Close() override;
     int BytesWaiting() override;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     bool lineError_ = false; // a line error since the last TakeLineError
     bool gone_ = false; // the device has vanished
+    bool busy_ = false; // the last Open met a live program's lock
 };
 
 } // namespace tvx

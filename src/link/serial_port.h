@@ -13,6 +13,9 @@ public:
 
     // Opens "COM<n>" exclusively with 57600 8N1, no flow control, raw bytes.
     virtual bool Open(const std::string& name) = 0;
+    // True when the last Open failed because a running program holds the
+    // port (its lock names a live process): the device is there, just busy.
+    virtual bool OpenFoundBusy() const { return false; }
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
 

@@ -224,16 +224,18 @@ void DriveWindow::RefillThrottles()
 {
     const StoredDeviceTable& devices = session_.Devices();
     for (int i = 0; i < DeviceCount; ++i)
-        throttles_->setItemText(i, FromWin1252(devices[static_cast<std::size_t>(i)].Name));
+        throttles_->setItemText(i, ShownText(devices[static_cast<std::size_t>(i)].Name));
     throttles_->setCurrentIndex(session_.ThrottleIndex());
-    setWindowTitle(FromWin1252(devices[static_cast<std::size_t>(session_.ThrottleIndex())].Name));
+    // A NUL would end the title on the window system's side; the list shows
+    // the name without it, and so does the title.
+    setWindowTitle(ShownText(devices[static_cast<std::size_t>(session_.ThrottleIndex())].Name).remove(QChar(0)));
 }
 
 void DriveWindow::RefillVehicles()
 {
     const RecordTable& records = session_.Records();
     for (int n = 1; n <= RecordCount; ++n)
-        vehicles_->setItemText(n - 1, FromWin1252(records[static_cast<std::size_t>(n)].Name));
+        vehicles_->setItemText(n - 1, ShownText(records[static_cast<std::size_t>(n)].Name));
     vehicles_->setCurrentIndex(session_.CurrentVehicle() - 1);
 }
 
@@ -365,7 +367,7 @@ void DriveWindow::Edit()
         if (accepted) {
             ok = session_.WriteVehicleFromEdit();
             if (ok) {
-                vehicles_->setItemText(n - 1, FromWin1252(session_.Records()[static_cast<std::size_t>(n)].Name));
+                vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
                 vehicles_->setCurrentIndex(n - 1);
             }
         }

@@ -57,8 +57,12 @@ TEST(CharTables, MissingOrShortFilesLeaveZeros)
     LoadCharTables(dir.Path(), t);
     for (int v : t.win_tab)
         EXPECT_EQ(v, 0);
+    EXPECT_FALSE(t.WinTabRead);
+    EXPECT_FALSE(t.ScrollTabRead);
     std::ofstream(dir / "scroll_tab.dat", std::ios::binary) << "32\r\n 48\r\nx\r\n";
     LoadCharTables(dir.Path(), t);
+    EXPECT_TRUE(t.ScrollTabRead) << "a short table is read";
+    EXPECT_FALSE(t.WinTabRead);
     EXPECT_EQ(t.scroll_tab[0], 32);
     EXPECT_EQ(t.scroll_tab[1], 48);
     EXPECT_EQ(t.scroll_tab[2], 0);
@@ -77,4 +81,6 @@ TEST(CharTables, AFolderInThePlaceOfATableLeavesZeros)
     EXPECT_EQ(t.scroll_tab[0], 32);
     for (int v : t.win_tab)
         EXPECT_EQ(v, 0);
+    EXPECT_FALSE(t.WinTabRead);
+    EXPECT_TRUE(ShippedTables().WinTabRead);
 }

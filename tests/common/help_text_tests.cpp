@@ -91,6 +91,18 @@ TEST(HelpText, LongFile)
     EXPECT_EQ(CountHelpSections(help), 11);
 }
 
+TEST(HelpText, HugeLinesAreCutWhereTheyAreRead)
+{
+    // A line of 2 MB without a blank froze the pane's word wrap for seconds.
+    TestDir dir;
+    const std::string huge(2u << 20, 'w');
+    HelpLines help = Read(dir, { "a", huge, "---xyz", std::string(HelpLineMaxBytes, 'k'), "b" });
+    EXPECT_EQ(help[1], huge.substr(0, HelpLineMaxBytes));
+    EXPECT_EQ(help[3].size(), HelpLineMaxBytes) << "a line right at the bound stays whole";
+    EXPECT_EQ(CountHelpSections(help), 2) << "lines keep their places";
+    EXPECT_EQ(HelpTopicLines(help, 1).at(2), "   b");
+}
+
 TEST(HelpText, MissingOrShorterFiles)
 {
     TestDir dir;

@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #endif
@@ -258,25 +259,104 @@ TEST(TextFile, SavesWhereNoTemporaryFileCanBeMade)
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
 
-TEST(TextFile, LeftoversOfInterruptedSavesAreTakenOver)
+TEST(TextFile, LeftoversOfInterruptedSavesAreRemoved)
 {
     TestDir dir;
     const auto file = dir / "Loks.tfz";
     Spit(file, "alt\r\n");
     Spit(dir / "anderes.txt", "fremd\r\n");
-    // What a killed save leaves: its temporary file, here read-only too.
+    // What killed saves leave: their temporary files, one read-only too.
+    const auto stem = SaveTemporaryPath(file).filename().string().substr(0, 12);
     Spit(SaveTemporaryPath(file), "halb");
     chmod(SaveTemporaryPath(file).c_str(), 0400);
+    Spit(dir / (stem + "-00000000abcd.tmp"), "halb");
     ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
     EXPECT_EQ(Slurp(file), "neu\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 
-    // A link planted in the temporary file's place is removed, never followed.
+    // A link in a temporary file's place is neither followed nor removed.
     std::filesystem::create_symlink(dir / "anderes.txt", SaveTemporaryPath(file));
     ASSERT_TRUE(WriteFileAtomically(file, "wieder\r\n"));
     EXPECT_EQ(Slurp(file), "wieder\r\n");
     EXPECT_EQ(Slurp(dir / "anderes.txt"), "fremd\r\n");
-    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+}
+
+TEST(TextFile, APlantedTemporaryFileIsNeverUsed)
+{
+    // Someone in a shared folder creates the predictable name first, open
+    // for writing, hoping the save writes into it.
+    TestDir dir;
+    const auto file = dir / "Trelvo.ini";
+    Spit(file, "alt\r\n");
+    const auto planted = SaveTemporaryPath(file);
+    const int fd = open(planted.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0666);
+    if (geteuid() == 0)
+        ASSERT_EQ(fchown(fd, 4321, 4321), 0); // another user's file, as in a sticky /tmp
+    struct stat plantedStat { };
+    ASSERT_EQ(fstat(fd, &plantedStat), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
+    struct stat saved { };
+    ASSERT_EQ(stat(file.c_str(), &saved), 0);
+    EXPECT_NE(saved.st_ino, plantedStat.st_ino);
+    ASSERT_EQ(pwrite(fd, "boese\r\n", 7, 0), 7);
+    close(fd);
+    EXPECT_EQ(Slurp(file), "neu\r\n");
+}
+
+TEST(TextFile, ASaveReplacesOnlyPlainFiles)
+{
+    TestDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir / "ordner");
+    std::filesystem::create_symlink("pipe", dir / "Trelvo.ini");
+    std::filesystem::create_symlink(dir / "ordner", dir / "Loks.tfz");
+    std::vector<std::filesystem::path> refused { dir / "pipe", dir / "Trelvo.ini", dir / "ordner", dir / "Loks.tfz" };
+    if (geteuid() == 0) {
+        // A device node with the numbers of /dev/null, and a link to it.
+        ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        std::filesystem::create_symlink(dir / "null", dir / "Fahrzeuge.tfz");
+        refused.push_back(dir / "null");
+        refused.push_back(dir / "Fahrzeuge.tfz");
+    }
+    const std::size_t entries = EntriesIn(dir.Path());
+    for (const auto& p : refused) {
+        EXPECT_FALSE(WriteFileAtomically(p, "neu\r\n")) << p;
+        EXPECT_EQ(EntriesIn(dir.Path()), entries) << p;
+    }
+    struct stat st { };
+    ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Trelvo.ini"));
+    if (geteuid() == 0) {
+        ASSERT_EQ(lstat((dir / "null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+}
+
+TEST(TextFile, ADanglingLinkKeepsItsPlaceAndGetsItsFile)
+{
+    TestDir dir;
+    std::filesystem::create_directory(dir / "daten");
+    // Relative, through a second link; the file does not exist yet.
+    std::filesystem::create_symlink("daten/zwischen.ini", dir / "Trelvo.ini");
+    std::filesystem::create_symlink("echt.ini", dir / "daten" / "zwischen.ini");
+    ASSERT_TRUE(WriteFileAtomically(dir / "Trelvo.ini", "neu\r\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Trelvo.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "daten" / "zwischen.ini"));
+    EXPECT_EQ(Slurp(dir / "daten" / "echt.ini"), "neu\r\n");
+    EXPECT_EQ(EntriesIn(dir / "daten"), 2u);
+
+    // A link into a folder that does not exist, and a loop: refused.
+    std::filesystem::create_symlink("fehlt/x.ini", dir / "weg.ini");
+    EXPECT_FALSE(WriteFileAtomically(dir / "weg.ini", "x"));
+    std::filesystem::create_symlink("kreis2", dir / "kreis1");
+    std::filesystem::create_symlink("kreis1", dir / "kreis2");
+    EXPECT_FALSE(WriteFileAtomically(dir / "kreis1", "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "kreis1"));
 }
 
 TEST(TextFile, ConcurrentSavesOfOneFileNeverMix)

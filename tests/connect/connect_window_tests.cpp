@@ -296,6 +296,24 @@ TEST_F(ConnectWindowTest, RenameTakesConfirmedAnswersAndCancelKeepsTheName)
     EXPECT_EQ(lines[15], QByteArray("TVX Adr.5"));
 }
 
+TEST_F(ConnectWindowTest, AHugeNameShowsItsStartAndStaysWholeUnlessEdited)
+{
+    const std::string huge(1u << 20, 'n');
+    state_->DeviceTable[0].Name = huge;
+    Open();
+    EXPECT_EQ(Cell(0, NameColumn), QString(256, QLatin1Char('n')));
+    dialogs_.Texts.push_back(QString(256, QLatin1Char('n'))); // confirmed as shown
+    Click("NameButton");
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Preset, QString(256, QLatin1Char('n')));
+    EXPECT_EQ(state_->DeviceTable[0].Name, huge);
+    EXPECT_EQ(IniLines().value(0).size(), huge.size());
+
+    dialogs_.Texts.push_back(QString(255, QLatin1Char('n'))); // edited
+    Click("NameButton");
+    EXPECT_EQ(state_->DeviceTable[0].Name, std::string(255, 'n'));
+}
+
 TEST_F(ConnectWindowTest, LineBreaksPastedIntoANameNeverShiftTheFile)
 {
     state_->DeviceTable[1].ComPort = 4;

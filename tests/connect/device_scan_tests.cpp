@@ -64,6 +64,41 @@ TEST(SearchDevices, RepliesFileThemselvesUnderTheirAddress)
     EXPECT_EQ(clock.Sleeps.size(), 7u);
 }
 
+TEST(SearchDevices, ABusyPortKeepsItsEntry)
+{
+    // Trelvi windows of a crashed Trelvo hold COM2 and COM5: their throttles
+    // cannot answer, yet their entries must not lose the ports.
+    ScriptedPorts ports;
+    CountingClock clock;
+    ports.Busy = {"COM2", "COM5", "COM8"};
+    ports.Answers["COM3"] = StatusReplyBytes(4, 0); // entry 4's throttle moved from COM5 to COM3
+    ports.Answers["COM6"] = StatusReplyBytes(7, 0); // entry 7's throttle now on COM6
+    DeviceTableType table;
+    table[1].ComPort = 2;
+    table[4].ComPort = 5;
+    table[6].ComPort = 8;
+    table[7].ComPort = 8; // its old port is busy, but it answered elsewhere
+    table[9].ComPort = 9; // gone
+    Recorded recorded;
+    SearchDevices(table, ports, clock, recorded.Observer());
+
+    EXPECT_EQ(table[1].ComPort, 2);
+    EXPECT_EQ(table[1].StatusText, "belegt");
+    EXPECT_EQ(table[1].StatusColor, StatusBlue);
+    EXPECT_EQ(table[4].ComPort, 3);
+    EXPECT_EQ(table[4].StatusText, "TVX bereit");
+    EXPECT_EQ(table[6].ComPort, 8);
+    EXPECT_EQ(table[7].ComPort, 6);
+    EXPECT_EQ(table[9].ComPort, 0);
+    EXPECT_EQ(table[9].StatusText, "---");
+    EXPECT_EQ(recorded.Updates, 100) << "once more after the busy ports were handed back";
+
+    // The check shows a busy port as such and keeps it.
+    CheckDevices(table, ports, clock, recorded.Observer());
+    EXPECT_EQ(table[1].StatusText, "belegt");
+    EXPECT_EQ(table[1].ComPort, 2);
+}
+
 TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
 {
     ScriptedPorts ports;

@@ -47,15 +47,18 @@ public:
     std::vector<std::uint8_t> Input; // bytes waiting
     int Closes = 0;
 
+    std::vector<std::string> Busy; // held by a running program
     bool Open(const std::string& name) override
     {
         Close();
-        if (Answers.count(name) == 0)
+        busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end();
+        if (busy_ || Answers.count(name) == 0)
             return false;
         current_ = name;
         Opened.push_back(name);
         return true;
     }
+    bool OpenFoundBusy() const override { return busy_; }
     bool IsOpen() const override { return !current_.empty(); }
     void Close() override
     {
@@ -84,6 +87,7 @@ public:
 
 private:
     std::string current_;
+    bool busy_ = false;
 };
 
 } // namespace tvx

@@ -1,10 +1,13 @@
+#include "port_lock.h"
 #include "port_resolver.h"
 #include "qt_serial_port.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -112,6 +115,83 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
 
     QtSerialPort second;
     EXPECT_FALSE(second.Open("COM3")) << "a second opener in the same process fails too";
+}
+
+TEST(PortLocks, LockFilesNameTheirProcess)
+{
+    struct Case {
+        std::string bytes;
+        long pid;
+    };
+    const Case cases[] = {{"      4711\n", 4711}, {"4711\ntrelvi\nhost\n", 4711}, {std::string("\x67\x12\0\0", 4), 4711},
+                          {"", 0}, {"frei\n", 0}, {"\n4711\n", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PortLockPid(c.bytes), c.pid) << c.bytes;
+    EXPECT_EQ(PortLockName("/dev/ttyUSB0"), "LCK..ttyUSB0");
+    EXPECT_EQ(PortLockName("/dev/pts/3"), "LCK..pts_3");
+}
+
+TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
+{
+    // Qt takes over a lock nobody holds with flock when it is older than
+    // 30 s or names another program; a live program's lock must hold all the same.
+    Pty pty;
+    Link(QStringLiteral("COM2"), pty.Slave());
+    const QString lockDir = QStringLiteral("/var/lock");
+    if (!QFileInfo(lockDir).isWritable())
+        GTEST_SKIP() << "the lock folder is not writable here";
+    const QString lock = lockDir + QLatin1Char('/') + QString::fromStdString(PortLockName(pty.Slave().toStdString()));
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(live.waitForStarted(5000));
+    const QByteArray pid = QByteArray::number(live.processId());
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int ageSeconds;
+    };
+    const Case cases[] = {
+        {"UUCP lock, fresh", pid.rightJustified(10, ' ') + "\n", 0},
+        {"UUCP lock, two minutes old", pid.rightJustified(10, ' ') + "\n", 120},
+        {"lock naming another program", pid + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0},
+        {"Qt lock, 40 s old", pid + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n", 40},
+    };
+    for (const Case& c : cases) {
+        {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-c.ageSeconds);
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+        f.close();
+
+        QProcess holder;
+        holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), {QStringLiteral("COM2")});
+        ASSERT_TRUE(holder.waitForReadyRead(5000)) << c.what;
+        EXPECT_EQ(holder.readAllStandardOutput().trimmed(), "failed") << c.what;
+        holder.kill();
+        holder.waitForFinished(5000);
+        QFile after(lock);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(after.readAll(), c.bytes) << c.what << ": the lock stays as it was";
+
+        QtSerialPort port;
+        EXPECT_FALSE(port.Open("COM2")) << c.what;
+        EXPECT_TRUE(port.OpenFoundBusy()) << c.what;
+    }
+
+    // Its program gone, the lock is taken over.
+    live.kill();
+    live.waitForFinished(5000);
+    QtSerialPort port;
+    EXPECT_TRUE(port.Open("COM2"));
+    EXPECT_FALSE(port.OpenFoundBusy());
+    port.Close();
+    QFile::remove(lock);
 }
 
 TEST(PortErrors, QtErrorsMapToLineErrorsOrNone)

@@ -4,9 +4,11 @@
 #include "qt_serial_port.h"
 #include "sim_process.h"
 #include "stop_wait_window.h"
+#include "throttle_registry.h"
 #include "throttle_test_fixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -253,6 +255,45 @@ TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
     EXPECT_TRUE(state_->DeviceTable[1].Program->IsRunning());
     EXPECT_TRUE(state_->DeviceTable[6].Program->IsRunning());
     EXPECT_EQ(state_->NextDevice, 7) << "nothing is reset";
+}
+
+TEST_F(CloseAllTest, WindowsOfACrashedTrelvoAreEndedByTheNextOneWithTheirStops)
+{
+    state_->DeviceTable[2].ComPort = 3;
+    state_->DeviceTable[5].ComPort = 7;
+    qputenv("TRELVI_RECORDER_SWITCH", "2 9 9");
+    qputenv("TRELVI_RECORDER_HOLD", "2"); // ignores the polite end: killed after the grace
+    Drive();
+    Drive();
+    RecorderLines(2);
+    const auto held = state_->DeviceTable[2].Program;
+    const auto other = state_->DeviceTable[5].Program;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->Watch().DrivenIndex() == 9; }, 5000));
+    const std::filesystem::path run = ThrottleRegistryFolder();
+    ASSERT_FALSE(run.empty());
+    auto entries = ReadThrottleRegistry(run);
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string program = QFileInfo(QStringLiteral(TRELVI_RECORDER)).fileName().toStdString();
+    QtSerialPort port;
+    EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 0)
+        << "windows of a running Trelvo are its own";
+
+    // The Trelvo that started them is gone: nobody reads their channel any more.
+    for (RegisteredThrottle& t : entries) {
+        EXPECT_EQ(t.DrivenComPort, t.DeviceIndex == 2 ? 9 : t.ComPort);
+        t.OwnerPid = 0;
+        ASSERT_TRUE(RegisterThrottle(run, t));
+    }
+    held->Disarm();
+    other->Disarm();
+    EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !held->IsRunning() && !other->IsRunning(); }, 5000));
+    const QString stop = LogHex(ImmediateStopRequest());
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({stop}));
+    EXPECT_TRUE(ReadThrottleRegistry(run).empty());
+    EXPECT_TRUE(dialogs_.Shown.empty());
 }
 
 TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)

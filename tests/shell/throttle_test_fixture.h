@@ -41,6 +41,8 @@ protected:
         launcher_.SetProgram(QStringLiteral(TRELVI_RECORDER));
         qputenv("TRELVI_RECORDER_LOG", RecorderLog().toUtf8());
         qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        // The run folder of the test's own, not the user's.
+        qputenv("TRELVO_RUN_DIR", QDir(dir_.path()).filePath(QStringLiteral("run")).toUtf8());
     }
 
     void TearDown() override
@@ -54,6 +56,7 @@ protected:
             }
         }
         qunsetenv("TRELVI_RECORDER_LOG");
+        qunsetenv("TRELVO_RUN_DIR");
     }
 
     QString WorkPath() const { return QDir(dir_.path()).filePath(QStringLiteral("work")); }

@@ -79,6 +79,30 @@ protected:
     }
 };
 
+TEST_F(TransferSimTest, UploadWithoutTheCharacterTableOnlyAfterYes)
+{
+    // An unread win_tab sends every name as code 0, wiping the throttle's names.
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    state->Tables.WinTabRead = false;
+    for (const Answer answer : { Answer::No, Answer::Cancel }) {
+        dialogs.Clear();
+        dialogs.Answers = { answer };
+        Press("Daten an TVX übertragen");
+        ASSERT_EQ(dialogs.Shown.size(), 1u);
+        EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("yesno"));
+        EXPECT_EQ(dialogs.Shown[0].Text, UnreadCharTableText());
+        EXPECT_TRUE(dialogs.Shown[0].Text.contains(QStringLiteral("'win_tab.dat'")));
+        EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 0) << "nothing is sent";
+        EXPECT_TRUE(window->isEnabled());
+    }
+    dialogs.Clear();
+    dialogs.Answers = { Answer::Yes };
+    Press("Daten an TVX übertragen");
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 512);
+}
+
 TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
 {
     ASSERT_TRUE(StartSim());

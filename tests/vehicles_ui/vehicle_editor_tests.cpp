@@ -304,6 +304,26 @@ TEST_F(EditorTest, LongTextsFromAFileComeBackWhole)
     EXPECT_EQ(Record().Text, before.Text);
 }
 
+TEST_F(EditorTest, HugeTextsShowTheirStartAndStayWholeUnlessEdited)
+{
+    Record() = Sample(3);
+    Record().Name = std::string(1u << 20, 'N');
+    Record().Text = std::string(5u << 20, 't');
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QString(256, QLatin1Char('N')));
+        EXPECT_EQ(Field(e, "Text zur freien Verfügung")->text(), QString(256, QLatin1Char('t')));
+        Click(e, "Daten übernehmen");
+    }));
+    EXPECT_EQ(Record().Name, "NNNNNNNN") << "a throttle holds 8 characters";
+    EXPECT_EQ(Record().Text.size(), 5u << 20) << "the free text untouched stays whole";
+
+    EXPECT_TRUE(Run([&](VehicleEditor& e) {
+        Type(Field(e, "Text zur freien Verfügung"), QStringLiteral("neu"));
+        Click(e, "Daten übernehmen");
+    }));
+    EXPECT_EQ(Record().Text, "neu");
+}
+
 TEST_F(EditorTest, CloseBoxKeepsTheRecord)
 {
     Record() = Sample(2);

@@ -26,6 +26,11 @@ QString FromWin1252(const std::string& bytes)
     return text;
 }
 
+QString ShownText(const std::string& bytes)
+{
+    return FromWin1252(bytes.size() > ShownTextLimit ? bytes.substr(0, ShownTextLimit) : bytes);
+}
+
 std::string ToWin1252(const QString& text)
 {
     std::string bytes;

@@ -148,7 +148,7 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
 void VehicleEditor::ShowWorkingCopy()
 {
     const VehicleRecord& w = WorkingCopy();
-    name_->setText(FromWin1252(w.Name));
+    name_->setText(ShownText(w.Name));
     name_->setCursorPosition(0);
     mode_->setCurrentIndex(w.Mode >= 1 && w.Mode <= 3 ? w.Mode - 1 : -1);
     umax_->setText(Fixed(w.Umax, 1));
@@ -162,7 +162,7 @@ void VehicleEditor::ShowWorkingCopy()
     frqA_->setEnabled(w.Mode != 1);
     frqB_->setEnabled(w.Mode != 1);
     if (host_.TextEditable) {
-        text_->setText(FromWin1252(w.Text));
+        text_->setText(ShownText(w.Text));
         text_->setCursorPosition(0);
         text_->setEnabled(true);
     } else {
@@ -187,7 +187,9 @@ void VehicleEditor::TakeOver()
     if (host_.MarkChanged)
         host_.MarkChanged();
     EditTexts texts;
-    texts.Name = ToWin1252(name_->text());
+    // A field shows at most the start of a long text: one the user has not
+    // touched hands back the whole text, not what it shows.
+    texts.Name = name_->isModified() ? ToWin1252(name_->text()) : WorkingCopy().Name;
     texts.Umax = ToWin1252(umax_->text());
     texts.Umin = ToWin1252(umin_->text());
     texts.Uimp = ToWin1252(uimp_->text());
@@ -196,7 +198,7 @@ void VehicleEditor::TakeOver()
     texts.Tbes = ToWin1252(tbes_->text());
     texts.Tbre = ToWin1252(tbre_->text());
     if (host_.TextEditable)
-        texts.Text = ToWin1252(text_->text());
+        texts.Text = text_->isModified() ? ToWin1252(text_->text()) : WorkingCopy().Text;
     ApplyEditLimits(texts, WorkingCopy(), [this](const std::string& message) {
         dialogs_.Message(this, QStringLiteral("Warnung!"), FromWin1252(message));
     });

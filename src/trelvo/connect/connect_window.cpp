@@ -163,8 +163,8 @@ void ConnectWindow::RefreshDeviceList()
     for (int i = 0; i < DeviceCount; ++i) {
         const DeviceEntry& entry = state_.DeviceTable[i];
         QTreeWidgetItem* row = list_->topLevelItem(i);
-        row->setText(NameColumn, FromWin1252(entry.Name));
-        row->setText(TypeColumn, FromWin1252(entry.Type));
+        row->setText(NameColumn, ShownText(entry.Name));
+        row->setText(TypeColumn, ShownText(entry.Type));
         row->setText(ComColumn, QString::number(entry.ComPort));
         row->setText(StatusColumn, FromWin1252(entry.StatusText));
         const Rgb c = entry.StatusColor;
@@ -195,7 +195,7 @@ void ConnectWindow::SaveSettings()
 ScanObserver ConnectWindow::ProgressObserver()
 {
     ScanObserver observer;
-    observer.Progress = [this](const std::string& text) { ShowStatus(FromWin1252(text)); };
+    observer.Progress = [this](const std::string& text) { ShowStatus(ShownText(text)); };
     observer.Updated = [this] {
         RefreshDeviceList();
         list_->viewport()->repaint();
@@ -232,15 +232,18 @@ void ConnectWindow::EditDeviceName()
     if (index < 0 || index >= DeviceCount)
         return;
     DeviceEntry& entry = state_.DeviceTable[index];
+    const QString shown = ShownText(entry.Name);
     const std::optional<QString> answer =
         dialogs_.GetText(this, QStringLiteral("TVX-Name eingeben"),
                          QString::fromUtf8("Bitte geben Sie den Namen für TVX Adr.") + QString::number(index)
                              + QStringLiteral(" ein:"),
-                         FromWin1252(entry.Name));
+                         shown);
     // Cancelling keeps the name; only a confirmed answer replaces it, even
-    // an empty one.
+    // an empty one. The field shows at most the start of a long name: taken
+    // unchanged, the name stays whole.
     if (answer) {
-        entry.Name = ToWin1252(OneLine(*answer));
+        if (*answer != shown)
+            entry.Name = ToWin1252(OneLine(*answer));
         state_.SettingsUnread = false;
     }
     RefreshDeviceList();

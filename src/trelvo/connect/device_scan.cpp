@@ -4,6 +4,10 @@
 #include "model_tables.h"
 #include "probe_device.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace tvx {
 
 const char* const StatusReady = "TVX bereit";
@@ -11,6 +15,7 @@ const char* const StatusWrongAddress = "TVX Adr.?";
 const char* const StatusBadReply = "TVX Fehler";
 const char* const StatusSilent = "TVX aus";
 const char* const StatusNoPort = "---";
+const char* const StatusBusy = "belegt";
 
 namespace {
 
@@ -36,13 +41,18 @@ void Report(const ScanObserver& observer, const std::string& text)
 
 void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
-    for (DeviceEntry& entry : table) {
-        entry.ComPort = 0;
-        SetStatus(entry, StatusNoPort, StatusRed);
+    std::array<int, DeviceCount> before {};
+    for (int i = 0; i < DeviceCount; ++i) {
+        before[static_cast<std::size_t>(i)] = table[i].ComPort;
+        table[i].ComPort = 0;
+        SetStatus(table[i], StatusNoPort, StatusRed);
     }
+    std::vector<int> busy;
     for (int n = 1; n <= HighestComPort; ++n) {
         Report(observer, "Suche TVX an Schnittstelle COM " + std::to_string(n));
         const ProbeResult probe = ProbeDevice(port, clock, n);
+        if (probe.Outcome == ProbeOutcome::Busy)
+            busy.push_back(n);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for
@@ -56,6 +66,18 @@ void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const
         }
         Notify(observer);
     }
+    for (int i = 0; i < DeviceCount; ++i) {
+        const int old = before[static_cast<std::size_t>(i)];
+        if (table[i].ComPort != 0 || std::find(busy.begin(), busy.end(), old) == busy.end())
+            continue;
+        const bool claimed = std::any_of(table.begin(), table.end(), [old](const DeviceEntry& e) { return e.ComPort == old; });
+        if (!claimed) {
+            table[i].ComPort = old;
+            SetStatus(table[i], StatusBusy, StatusBlue);
+        }
+    }
+    if (!busy.empty())
+        Notify(observer);
 }
 
 void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
@@ -67,6 +89,9 @@ void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const 
         switch (probe.Outcome) {
         case ProbeOutcome::NoPort:
             SetStatus(entry, StatusNoPort, StatusRed);
+            break;
+        case ProbeOutcome::Busy:
+            SetStatus(entry, StatusBusy, StatusBlue);
             break;
         case ProbeOutcome::Silent:
             SetStatus(entry, StatusSilent, StatusRed);

@@ -17,6 +17,7 @@ extern const char* const StatusWrongAddress; // "TVX Adr.?"
 extern const char* const StatusBadReply;     // "TVX Fehler"
 extern const char* const StatusSilent;       // "TVX aus"
 extern const char* const StatusNoPort;       // "---"
+extern const char* const StatusBusy;         // "belegt"
 
 constexpr Rgb StatusGreen{0, 150, 0};
 constexpr Rgb StatusBlue{0, 0, 200};
@@ -32,7 +33,10 @@ struct ScanObserver {
 // Probes COM1..COM99 once each. Every entry first loses its port and shows
 // "---"; a valid reply then marks the entry of its address, so the highest
 // port wins when two throttles share an address. Names and types of entries
-// not found stay. Replies from addresses beyond the table are ignored.
+// not found stay. Replies from addresses beyond the table are ignored. An
+// entry whose port was busy (held by a running program, such as a Trelvi)
+// keeps that port unless another entry's throttle answered there: a busy
+// port says nothing about the throttle behind it.
 void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.

@@ -11,6 +11,8 @@ ProbeResult ProbeDevice(SerialPort& port, Clock& clock, int portNumber)
     DeviceLink link(port, TrelvoPollIntervalMs, clock);
     link.SetPortNumber(portNumber);
     if (!link.OpenDevicePort()) {
+        if (port.OpenFoundBusy())
+            result.Outcome = ProbeOutcome::Busy;
         link.Close();
         return result;
     }

@@ -11,7 +11,8 @@ namespace tvx {
 constexpr int ProbeWaitMs = 50;
 
 enum class ProbeOutcome {
-    NoPort,   // the port did not open (missing or held by another program)
+    NoPort,   // the port did not open (missing, or not ours to open)
+    Busy,     // the port did not open: a running program holds it
     Silent,   // fewer than 11 bytes after the wait
     Reply,    // 11 bytes with a matching checksum (byte 0 not tested)
     BadReply, // 11 bytes with a wrong checksum

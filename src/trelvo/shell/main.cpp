@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "start_data.h"
 #include "start_window.h"
+#include "throttle_control.h"
 #include "translations.h"
 #include "trelvo_state.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv)
     auto state = std::make_unique<tvx::TrelvoState>();
     tvx::LoadFonts();
     state->StartWindowPos = {50, 50};
+
+    // Trelvi windows left driving by an earlier Trelvo of this folder that
+    // crashed: ended (with their stops) before anything here opens a port.
+    tvx::EndOrphanedThrottles(state->WorkDir);
 
     tvx::QtDialogs dialogs;
     tvx::LoadPictureSet();

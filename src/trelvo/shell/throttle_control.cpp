@@ -8,8 +8,10 @@
 #include "stop_wait_window.h"
 #include "throttle_launcher.h"
 #include "throttle_process.h"
+#include "throttle_registry.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,7 +70,7 @@ QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
     if (deviceIndex >= 0 && deviceIndex < DeviceCount) {
         const std::string& name = state.DeviceTable[static_cast<std::size_t>(deviceIndex)].Name;
         if (!name.empty())
-            return QLatin1Char('\'') + FromWin1252(name) + QLatin1Char('\'');
+            return QLatin1Char('\'') + ShownText(name) + QLatin1Char('\'');
     }
     return QStringLiteral("Nr. %1").arg(deviceIndex);
 }
@@ -216,6 +218,45 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
     state.NextSlot = 0;
     state.SelectedDevice = 0;
     return found;
+}
+
+int EndOrphanedThrottles(const std::filesystem::path& workDir)
+{
+    QtSerialPort port;
+    return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir, QFileInfo(FindTrelviProgram()).fileName().toStdString(),
+                                port, SystemClock());
+}
+
+int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
+                         const std::string& programName, SerialPort& port, Clock& clock)
+{
+    const std::vector<RegisteredThrottle> orphans = OrphanedThrottles(registryFolder, workDir, programName);
+    if (orphans.empty())
+        return 0;
+    for (const RegisteredThrottle& t : orphans)
+        AskThrottleToEnd(t, programName);
+    auto anyLeft = [&] {
+        return std::any_of(orphans.begin(), orphans.end(), [&](const RegisteredThrottle& t) {
+            return IsSameProcess(t.Pid, t.Started, programName);
+        });
+    };
+    const std::int64_t begin = clock.NowMs();
+    while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs)
+        clock.SleepMs(10);
+    for (const RegisteredThrottle& t : orphans)
+        KillThrottle(t, programName);
+    while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs + OrphanKillWaitMs)
+        clock.SleepMs(10);
+    std::vector<int> ports;
+    for (const RegisteredThrottle& t : orphans)
+        AddOnce(ports, t.ComPort);
+    for (const RegisteredThrottle& t : orphans)
+        AddOnce(ports, t.DrivenComPort);
+    for (int comPort : ports)
+        SendImmediateStop(port, clock, comPort);
+    for (const RegisteredThrottle& t : orphans)
+        UnregisterThrottle(registryFolder, t.Pid);
+    return static_cast<int>(orphans.size());
 }
 
 } // namespace tvx

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <filesystem>
+#include <string>
+
 class QWidget;
 
 namespace tvx {
@@ -60,5 +63,20 @@ int StopAllTrains(TrelvoState& state);
 int CloseAllThrottles(TrelvoState& state);
 // The same with a given port for the stop requests.
 int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock = SystemClock());
+
+// How long the Trelvi windows of an ended Trelvo get after the kill to be gone.
+constexpr int OrphanKillWaitMs = 1000;
+
+// Trelvo at start, before anything opens a port: the Trelvi windows that an
+// earlier Trelvo of this working folder started and left running when it
+// ended without Close all (killed, crashed) are ended as Close all ends its
+// own: asked to close as their close box would (they stop their trains),
+// killed after the grace, then each device they were started for and each
+// throttle they drove gets the immediate stop. Only processes recorded in
+// the run folder that still run programName are touched. Returns how many
+// were found.
+int EndOrphanedThrottles(const std::filesystem::path& workDir);
+int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
+                         const std::string& programName, SerialPort& port, Clock& clock);
 
 } // namespace tvx

@@ -36,7 +36,25 @@ bool ThrottleProcess::Start(const QString& program, const QStringList& arguments
     process_.setArguments(arguments);
     process_.setWorkingDirectory(workDir);
     process_.start();
-    return process_.waitForStarted(StartTimeoutMs);
+    if (!process_.waitForStarted(StartTimeoutMs))
+        return false;
+    entry_.Pid = static_cast<long>(process_.processId());
+    entry_.OwnerPid = OwnProcessId();
+    entry_.DeviceIndex = deviceIndex_;
+    entry_.ComPort = watch_.DrivenComPort();
+    entry_.DrivenComPort = watch_.DrivenComPort();
+    entry_.WorkDir = RegistryWorkDir(workDir.toStdString()).string();
+    if (ProcessStartTime(entry_.Pid, entry_.Started) && ProcessStartTime(entry_.OwnerPid, entry_.OwnerStarted)) {
+        registryFolder_ = ThrottleRegistryFolder();
+        Record();
+    }
+    return true;
+}
+
+void ThrottleProcess::Record()
+{
+    if (!registryFolder_.empty() && IsRunning())
+        RegisterThrottle(registryFolder_, entry_);
 }
 
 bool ThrottleProcess::RequestStop()
@@ -71,12 +89,18 @@ void ThrottleProcess::ReadChannel()
     splitter_.Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     for (const std::string& line : splitter_.TakeLines())
         watch_.Take(ParseChannelLine(line));
+    if (watch_.DrivenComPort() != entry_.DrivenComPort) {
+        entry_.DrivenComPort = watch_.DrivenComPort();
+        Record();
+    }
 }
 
 void ThrottleProcess::OnFinished()
 {
     // The last lines may still wait in the pipe.
     ReadChannel();
+    UnregisterThrottle(registryFolder_, entry_.Pid);
+    registryFolder_.clear();
     if (armed_) {
         armed_ = false;
         emit EndedOnItsOwn(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "throttle_channel.h"
+#include "throttle_registry.h"
 
 #include <QObject>
 #include <QProcess>
@@ -48,7 +49,12 @@ private:
     // Takes whatever the process has written so far.
     void ReadChannel();
     void OnFinished();
+    // The run folder's entry, so that a later Trelvo can end the process
+    // should this one crash; kept as long as the process runs.
+    void Record();
 
+    std::filesystem::path registryFolder_;
+    RegisteredThrottle entry_;
     QProcess process_;
     int deviceIndex_;
     ThrottleWatch watch_;

@@ -115,7 +115,7 @@ void ManagementWindow::CreateControls()
     devices_->setGeometry(260, 10, 100, 25);
     devices_->setToolTip(QStringLiteral("TVX auswählen"));
     for (const DeviceEntry& device : state_.DeviceTable)
-        devices_->addItem(FromWin1252(device.Name));
+        devices_->addItem(ShownText(device.Name));
     devices_->setCurrentIndex(state_.SelectedDevice);
     connect(devices_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
@@ -178,7 +178,7 @@ void ManagementWindow::Refresh()
     for (int n = 1; n <= RecordCount; ++n)
         list_->ShowRecord(n, state_.Records[static_cast<std::size_t>(n)]);
     list_->SelectNumber(currentRecord_);
-    summary_->setText(FromWin1252(ClipboardSummary(state_.Records[ClipboardRecord])));
+    summary_->setText(ShownText(ClipboardSummary(state_.Records[ClipboardRecord])));
 }
 
 void ManagementWindow::Reset()

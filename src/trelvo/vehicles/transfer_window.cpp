@@ -104,7 +104,7 @@ void TransferProgressWindow::Begin(TransferKind kind)
 
 void TransferProgressWindow::Identified(const std::string& label)
 {
-    label_->setText(FromWin1252(label));
+    label_->setText(ShownText(label));
     Paint();
 }
 
@@ -144,8 +144,21 @@ void TransferProgressWindow::Paint()
     sincePaint_.start();
 }
 
+QString UnreadCharTableText()
+{
+    return QString::fromUtf8("Die Zeichentabelle '%1' konnte nicht gelesen werden.\n"
+                             "Alle Tfz-Namen würden als leer übertragen und die Namen im Fahrregler gelöscht.\n"
+                             "Trotzdem übertragen?")
+        .arg(QString::fromLatin1(WinTabFileName));
+}
+
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host)
 {
+    // Without the table every name goes out as code 0: only on the user's Yes.
+    if (kind == TransferKind::Upload && !state.Tables.WinTabRead
+        && dialogs.AskYesNo(host.Window, QStringLiteral("Warnung"), UnreadCharTableText()) != Answer::Yes)
+        return;
+
     SetEnabled(host.DisabledWindows, false);
 
     TransferJob job;

@@ -64,6 +64,8 @@ struct TransferHost {
 QString TransferFailedText();
 QString DownloadPortText();
 QString UploadPortText();
+// The question before an Upload when the PC-to-throttle character table is unread.
+QString UnreadCharTableText();
 
 // Download or Upload with the selected throttle, with its messages.
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host);

@@ -1,0 +1,28 @@
+// Lock files of serial ports as UUCP programs and Qt write them
+// ("LCK..ttyUSB0" holding the holder's process number).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+// The folders where lock files of serial ports are looked for, in Qt's order.
+std::vector<std::string> PortLockFolders();
+
+// "LCK..ttyUSB0" for "/dev/ttyUSB0", "LCK..pts_3" for "/dev/pts/3".
+std::string PortLockName(const std::string& devicePath);
+
+// The process number a lock file names: its first line in decimal, blanks
+// around it allowed (UUCP writes "%10d\n", Qt "PID\nprogram\nhost\n"), or the
+// four-byte binary number of old UUCP locks; 0 when it names none.
+long PortLockPid(const std::string& bytes);
+
+// True when a lock file in one of the folders names a process that still
+// runs (our own included). Qt takes a lock over when it thinks it stale: a
+// lock older than 30 s that nobody holds with flock, or one naming another
+// program. A live program's lock must keep the port from us all the same;
+// only the lock of a dead process is taken over.
+bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<std::string>& folders);
+
+} // namespace tvx
