@@ -58,9 +58,8 @@ echo "== core tests under Wine"
 # One server for all test programs: starting it anew for each costs seconds.
 # Its helper processes are started here, away from ctest's output pipes,
 # which ctest would otherwise wait on until the server ends.
-"$wineserver" -p
+# It ends a minute after the last program, should this script be killed.
+"$wineserver" -p60
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot >/dev/null 2>&1 </dev/null || true
-status=0
-ctest --test-dir "$dir" --output-on-failure --timeout 600 || status=$?
-"$wineserver" -k || true
-exit "$status"
+ctest --test-dir "$dir" --output-on-failure --timeout 600
