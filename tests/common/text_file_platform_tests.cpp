@@ -65,8 +65,7 @@ TEST(TextFilePaths, NamesWithUmlautsAreWrittenReplacedAndRead)
     EXPECT_EQ(EntryCount(folder), 2u) << "no temporary file left";
 }
 
-// Windows only: the read-only attribute, sharing modes, hidden files and
-// device names have no POSIX counterpart (there the POSIX tests cover rights).
+// Windows only: read-only and hidden attributes, sharing modes and device names exist there alone.
 #ifdef _WIN32
 
 namespace {

@@ -129,8 +129,7 @@ TEST(TextFile, FilesOfAnySizeCostBoundedMemory)
     EXPECT_EQ(lines[0].size(), MaxTextFileBytes);
 }
 
-// POSIX only: rights, owners, the immutable attribute, named pipes and
-// flock; the Windows counterparts are in text_file_platform_tests.cpp.
+// POSIX only: rights, owners, the immutable attribute and named pipes (Windows: text_file_platform_tests.cpp).
 #ifndef _WIN32
 
 namespace {
