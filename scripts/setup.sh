@@ -11,6 +11,7 @@ PKGS=(
   xvfb xauth imagemagick poppler-utils
   openbox xdotool x11-utils libxcb1-dev xdg-user-dirs
   libreoffice-calc-nogui
+  g++-mingw-w64-x86-64-posix googletest wine64
   locales
 )
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal
-# build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, the core's tests once more as Windows programs under Wine, and all
+# once with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -11,6 +12,10 @@ echo "== build"
 "$root/scripts/build.sh" "$root/build" -DTRELVO_SANITIZE=OFF
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
+
+# The Qt-free core and its tests built for Windows (mingw-w64) and run under
+# Wine, so that every Windows branch of the file layer is compiled and run.
+"$root/scripts/test-windows.sh" "$root/build-windows"
 
 # A short fuzzing run over every reader of outside input (about a minute in
 # all); the longer runs are fuzz/run.sh with more seconds per target.

@@ -10,10 +10,16 @@
 #include <thread>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
+#include <windows.h>
+#undef ReplaceFile // a Windows API name; the one here is our own
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +33,44 @@
 namespace tvx {
 
 namespace {
+
+#ifdef _WIN32
+
+// True for names that Windows opens as a device wherever they stand: CON,
+// PRN, AUX, NUL, the console's, COM0-9 and LPT0-9, also with an extension or trailing
+// blanks ("COM1.tfz" on older Windows), and paths into the device
+// namespace. Opening the serial port of a throttle would already change its
+// control lines, so such a name is refused before any open.
+bool IsDeviceName(const std::filesystem::path& path)
+{
+    const std::wstring& full = path.native();
+    if (full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"//./", 0) == 0)
+        return true;
+    std::wstring stem = path.filename().native();
+    stem = stem.substr(0, stem.find(L'.'));
+    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L':'))
+        stem.pop_back();
+    for (wchar_t& c : stem) {
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    for (const wchar_t* device : { L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$" }) {
+        if (stem == device)
+            return true;
+    }
+    return stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) && stem[3] >= L'0'
+        && stem[3] <= L'9';
+}
+
+// An open handle of a regular file on a disk (not a folder, pipe or device).
+bool IsRegularFile(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+#endif
 
 // A regular file opened for reading. Opening never blocks: a named pipe
 // opened for reading would wait for a writer for ever, so the file is opened
@@ -50,10 +94,21 @@ public:
     bool Open(const std::filesystem::path& path)
     {
 #ifdef _WIN32
-        if (_wsopen_s(&fd_, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0)
+        // Every sharing allowed, delete included: a save of the same file by
+        // the other program renames over it meanwhile instead of failing. A
+        // folder fails here: it opens only with FILE_FLAG_BACKUP_SEMANTICS.
+        if (IsDeviceName(path))
             return false;
-        struct _stat64 st;
-        return _fstat64(fd_, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+        const HANDLE handle
+            = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        if (IsRegularFile(handle))
+            fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+        if (fd_ < 0)
+            CloseHandle(handle);
+        return fd_ >= 0;
 #else
         fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0)
@@ -225,50 +280,147 @@ constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
 
 #ifdef _WIN32
 
+constexpr int RenameAttempts = 50; // 10 ms apart: the file is open elsewhere
+
+bool WriteAll(HANDLE handle, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Where no temporary file can be made: as a plain save would,
+// over the old bytes, then cut to the new length. Not safe against a crash,
+// but the file keeps its attributes and rights.
 bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
 {
-    int fd = -1;
-    if (_wsopen_s(&fd, target.c_str(), _O_WRONLY | _O_BINARY, _SH_DENYNO, 0) != 0)
+    const HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return false;
-    struct _stat64 st;
-    bool ok = _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
-    ok = ok && _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-    ok = ok && _chsize_s(fd, static_cast<long long>(bytes.size())) == 0 && _commit(fd) == 0;
-    ok = (_close(fd) == 0) && ok;
-    return ok;
+    LARGE_INTEGER size;
+    bool ok = IsRegularFile(handle) && GetFileSizeEx(handle, &size);
+    LARGE_INTEGER length;
+    length.QuadPart = static_cast<LONGLONG>(bytes.size());
+    // Room for the longer file first, so that a full disk fails before any
+    // old byte is overwritten.
+    if (ok && length.QuadPart > size.QuadPart)
+        ok = SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    ok = ok && SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && WriteAll(handle, bytes) && SetEndOfFile(handle)
+        && FlushFileBuffers(handle);
+    return CloseHandle(handle) && ok;
+}
+
+// Marks the open temporary file for deletion when its handle closes.
+void DiscardOnClose(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO discard;
+    discard.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &discard, sizeof discard);
+}
+
+// Opens the temporary file, or INVALID_HANDLE_VALUE when none can be made.
+// It is shared for reading and deleting only: another save of the same file
+// cannot open it for writing and waits (the lock of the POSIX branch), while
+// the rename through MoveFileExW still works with the handle open. A
+// leftover of an interrupted save is taken over: its writer is gone, so is
+// its handle; one that cannot be overwritten (read-only, hidden) is removed
+// once.
+HANDLE OpenTemporary(const std::filesystem::path& temp, DWORD attributes)
+{
+    bool cleared = false;
+    bool vanished = false;
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+            nullptr, CREATE_ALWAYS, attributes, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            // Over a leftover, CREATE_ALWAYS adds the requested attributes to
+            // the old ones (Wine, run as root, even writes a read-only
+            // leftover): set exactly the wanted ones.
+            FILE_BASIC_INFO basic {};
+            basic.FileAttributes = attributes;
+            const bool regular = IsRegularFile(handle);
+            if (regular && SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
+                return handle;
+            if (regular)
+                DiscardOnClose(handle);
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) {
+            std::this_thread::sleep_for(TemporaryRetryDelay);
+            continue;
+        }
+        if (error != ERROR_ACCESS_DENIED)
+            return INVALID_HANDLE_VALUE;
+        // Access denied: a leftover we may not overwrite, one whose deletion
+        // is still pending, a folder in its place, or a folder we may not
+        // write.
+        const DWORD found = GetFileAttributesW(temp.c_str());
+        if (found == INVALID_FILE_ATTRIBUTES) {
+            if (vanished)
+                return INVALID_HANDLE_VALUE; // nothing there: the folder refuses new files
+            vanished = true;
+            continue;
+        }
+        if (found & FILE_ATTRIBUTE_DIRECTORY)
+            return INVALID_HANDLE_VALUE;
+        if (!cleared) {
+            cleared = true;
+            SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (DeleteFileW(temp.c_str()))
+                continue;
+        }
+        std::this_thread::sleep_for(TemporaryRetryDelay);
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
 {
-    struct _stat64 old;
-    const bool exists = _wstat64(target.c_str(), &old) == 0;
-    if (exists && _waccess(target.c_str(), 2) != 0)
-        return false; // read-only: a plain write would be refused too
+    if (IsDeviceName(target))
+        return false;
+    const DWORD old = GetFileAttributesW(target.c_str());
+    const bool exists = old != INVALID_FILE_ATTRIBUTES;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    // The rule a plain write obeys: a read-only file is not written.
+    if (exists && (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
+    // The new file keeps the attributes a user can see (hidden, archive).
+    constexpr DWORD Keep
+        = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD kept = exists ? old & Keep : 0;
+
     const std::filesystem::path temp = SaveTemporaryPath(target);
-    int fd = -1;
-    // Opened without sharing: that is the lock against another save.
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        if (_wsopen_s(&fd, temp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE)
-            == 0)
-            break;
-        fd = -1;
-        if (errno != EACCES)
-            break;
-        std::this_thread::sleep_for(TemporaryRetryDelay);
-    }
-    if (fd < 0)
+    const HANDLE handle = OpenTemporary(temp, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE)
         return exists && WriteInPlace(target, bytes);
-    bool ok = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-    ok = _commit(fd) == 0 && ok;
-    ok = (_close(fd) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, target, ec);
-        ok = !ec;
+
+    bool ok = WriteAll(handle, bytes) && FlushFileBuffers(handle);
+    // Replaces the old file in one step. Windows refuses to replace a file
+    // while anyone has it open (a reader of the other program, a virus
+    // scanner): tried again for a moment, then the save fails and the old
+    // file stays. Writing in place instead would hand that reader a torn
+    // file and lose the old one on a crash.
+    bool renamed = false;
+    for (int attempt = 0; ok && !renamed && attempt < RenameAttempts; ++attempt) {
+        renamed = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!renamed)
+            std::this_thread::sleep_for(TemporaryRetryDelay);
     }
-    if (!ok)
-        std::filesystem::remove(temp, ec);
-    return ok;
+    if (!renamed)
+        DiscardOnClose(handle);
+    return CloseHandle(handle) && ok && renamed;
 }
 
 #else

@@ -42,6 +42,9 @@ TEST(TextFile, IntegerLines)
 
 TEST(TextFile, WritingThroughALinkReplacesTheLinkedFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege ordinary Windows users lack; this C++ library makes none there";
+#endif
     TestDir dir;
     std::filesystem::create_directory(dir / "elsewhere");
     ASSERT_TRUE(WriteFileAtomically(dir / "elsewhere" / "Loks.tfz", "old\r\n"));
@@ -63,14 +66,14 @@ void Spit(const std::filesystem::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string Slurp(const std::filesystem::path& p)
+[[maybe_unused]] std::string Slurp(const std::filesystem::path& p)
 {
     std::string bytes;
     EXPECT_TRUE(ReadFileBytes(p, bytes)) << p;
     return bytes;
 }
 
-std::size_t EntriesIn(const std::filesystem::path& dir)
+[[maybe_unused]] std::size_t EntriesIn(const std::filesystem::path& dir)
 {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
@@ -127,6 +130,7 @@ TEST(TextFile, FilesOfAnySizeCostBoundedMemory)
     EXPECT_EQ(lines[0].size(), MaxTextFileBytes);
 }
 
+// POSIX only: rights, owners, the immutable attribute and named pipes (Windows: text_file_platform_tests.cpp).
 #ifndef _WIN32
 
 namespace {

@@ -619,15 +619,19 @@ TEST_F(SessionTest, SwitchReadsSettingsAndNamesAndReopens)
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
     EXPECT_FALSE(session.Link().IsOpen()); // COM 0 never opens
 
+    // A names file that exists but cannot be read is never replaced by
+    // empty names; the failure is reported.
 #ifndef _WIN32
-    // A names file that exists but cannot be read (here a named pipe) is
-    // never replaced by empty names; the failure is reported.
     ASSERT_EQ(mkfifo((dir / "TFZnames7.tnf").c_str(), 0600), 0);
+#else
+    // Windows keeps no named pipes among files: a folder in the file's place.
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "TFZnames7.tnf"));
+#endif
     const ThrottleSession::SwitchResult r7 = session.SwitchThrottle(7);
     EXPECT_EQ(r7.Names, NamesOutcome::CreateFailed);
     EXPECT_EQ(session.Records()[1].Name, "--------");
-    EXPECT_TRUE(std::filesystem::is_fifo(dir / "TFZnames7.tnf"));
-#endif
+    EXPECT_TRUE(std::filesystem::exists(dir / "TFZnames7.tnf"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir / "TFZnames7.tnf"));
 }
 
 TEST_F(SessionTest, MissingSettingsKeepTheTable)

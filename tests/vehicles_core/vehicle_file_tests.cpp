@@ -234,6 +234,7 @@ TEST_F(VehicleFileTest, FailedWritesKeepThePreviousFile)
     RecordTable table = DefaultTable();
     table[1].Name = "neu";
 
+    // POSIX only: Windows has no file size limit per process to break a write.
 #ifndef _WIN32
     // A write that fails half-way (file size limit) must not count as saved.
     {
