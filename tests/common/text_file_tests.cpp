@@ -181,7 +181,7 @@ TEST(TextFile, SpecialFilesAreRefusedWithoutBlocking)
 {
     TestDir dir;
     ASSERT_EQ(mkfifo((dir / "Trelvo.ini").c_str(), 0644), 0);
-    for (const std::filesystem::path p : { dir / "Trelvo.ini", std::filesystem::path("/dev/zero"), dir.Path() }) {
+    for (const std::filesystem::path& p : { dir / "Trelvo.ini", std::filesystem::path("/dev/zero"), dir.Path() }) {
         std::vector<std::string> lines { "bleibt" };
         EXPECT_FALSE(ReadTextLines(p, lines, 51)) << p;
         EXPECT_EQ(lines, std::vector<std::string> { "bleibt" });
@@ -297,8 +297,9 @@ TEST(TextFile, APlantedTemporaryFileIsNeverUsed)
     const int fd = open(planted.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     ASSERT_GE(fd, 0);
     fchmod(fd, 0666);
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         ASSERT_EQ(fchown(fd, 4321, 4321), 0); // another user's file, as in a sticky /tmp
+    }
     struct stat plantedStat { };
     ASSERT_EQ(fstat(fd, &plantedStat), 0);
 
