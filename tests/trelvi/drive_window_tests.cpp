@@ -158,6 +158,31 @@ TEST_F(DriveWindowTest, RendersRepliesAndSetsTipsOnModelChange)
     EXPECT_EQ(Named<QLabel>("actualText")->text(), QStringLiteral("0.0V"));
 }
 
+// Pixels of the bar's own colour along its middle row.
+int FilledLength(QWidget* bar, const QColor& colour)
+{
+    const QImage image = bar->grab().toImage();
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixelColor(x, image.height() / 2) == colour ? 1 : 0;
+    return n;
+}
+
+TEST_F(DriveWindowTest, BarsFollowEveryValue)
+{
+    // 178 inner pixels for 0..255; a small set-point must show, not vanish
+    // in a chunk.
+    const struct {
+        int Value;
+        int Pixels;
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 12, 8 }, { 13, 9 }, { 120, 84 }, { 243, 170 }, { 254, 177 }, { 255, 178 } };
+    for (const auto& c : cases) {
+        Poll(1, c.Value);
+        EXPECT_EQ(FilledLength(Named("setPointBar"), QColor(208, 51, 47)), c.Pixels) << c.Value;
+        EXPECT_EQ(FilledLength(Named("actualBar"), QColor(93, 160, 81)), c.Pixels) << c.Value;
+    }
+}
+
 TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
 {
     Poll(1, 100);
@@ -372,7 +397,10 @@ TEST_F(StartUpTest, WithoutSettingsItWarnsOnceAndShowsTheInterfaceError)
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
 
     DriveWindow window(session, dialogs);
-    EXPECT_EQ(window.windowTitle(), QString());
+    // Empty as the title bar shows it: the platform would put the program's
+    // name in place of an empty title.
+    EXPECT_FALSE(window.windowTitle().isEmpty());
+    EXPECT_TRUE(window.windowTitle().trimmed().isEmpty());
     window.PollNow(); // COM0 never opens
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(
