@@ -311,6 +311,8 @@ void DriveWindow::Render()
         statusPicture_->setPixmap(Picture(QString::fromLatin1(PictureFile(v.Picture))));
     if (all || v.StatusText != old.StatusText)
         statusField_->setText(FromWin1252(v.StatusText));
+    if (all || v.StatusTip != old.StatusTip)
+        statusPicture_->setToolTip(FromWin1252(v.StatusTip));
     if (all || v.ModelLabel != old.ModelLabel)
         modelLabel_->setText(FromWin1252(v.ModelLabel));
     if (all || v.LeftTip != old.LeftTip)

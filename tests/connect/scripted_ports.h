@@ -46,10 +46,17 @@ public:
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::uint8_t> Input; // bytes waiting
     int Closes = 0;
+    // Ports this user may not open, with their devices.
+    std::map<std::string, std::string> Denied;
 
     bool Open(const std::string& name) override
     {
         Close();
+        denied_.clear();
+        if (Denied.count(name) != 0) {
+            denied_ = Denied[name];
+            return false;
+        }
         if (Answers.count(name) == 0)
             return false;
         current_ = name;
@@ -81,9 +88,11 @@ public:
     void DiscardInput() override { Input.clear(); }
     bool TakeLineError() override { return false; }
     void WaitForData(int) override {}
+    std::string DeniedDevice() const override { return denied_; }
 
 private:
     std::string current_;
+    std::string denied_;
 };
 
 } // namespace tvx

@@ -205,25 +205,27 @@ ScanObserver ConnectWindow::ProgressObserver()
 
 void ConnectWindow::SearchDevices()
 {
+    std::vector<std::string> denied;
     {
         QtSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        denied = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
-    ShowStatus(QStringLiteral("Suche abgeschlossen"));
+    ShowStatus(FromWin1252(ScanDoneText("Suche abgeschlossen", denied)));
 }
 
 void ConnectWindow::CheckDevices()
 {
+    std::vector<std::string> denied;
     {
         QtSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        denied = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
-    ShowStatus(QStringLiteral("Kontrolle abgeschlossen"));
+    ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", denied)));
 }
 
 void ConnectWindow::EditDeviceName()

@@ -1,6 +1,7 @@
 #include "device_scan.h"
 
 #include "control_status.h"
+#include "device_link.h"
 #include "model_tables.h"
 #include "probe_device.h"
 
@@ -34,8 +35,10 @@ void Report(const ScanObserver& observer, const std::string& text)
 
 } // namespace
 
-void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+std::vector<std::string> SearchDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
+    std::vector<std::string> denied;
     for (DeviceEntry& entry : table) {
         entry.ComPort = 0;
         SetStatus(entry, StatusNoPort, StatusRed);
@@ -43,6 +46,7 @@ void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const
     for (int n = 1; n <= HighestComPort; ++n) {
         Report(observer, "Suche TVX an Schnittstelle COM " + std::to_string(n));
         const ProbeResult probe = ProbeDevice(port, clock, n);
+        NoteDeniedDevice(denied, probe.DeniedDevice);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for
@@ -56,14 +60,18 @@ void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const
         }
         Notify(observer);
     }
+    return denied;
 }
 
-void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+std::vector<std::string> CheckDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
+    std::vector<std::string> denied;
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceEntry& entry = table[i];
         Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
         const ProbeResult probe = ProbeDevice(port, clock, entry.ComPort);
+        NoteDeniedDevice(denied, probe.DeniedDevice);
         switch (probe.Outcome) {
         case ProbeOutcome::NoPort:
             SetStatus(entry, StatusNoPort, StatusRed);
@@ -84,6 +92,13 @@ void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const 
         }
         Notify(observer);
     }
+    return denied;
+}
+
+std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices)
+{
+    const std::string hint = PortPermissionHint(deniedDevices);
+    return hint.empty() ? std::string(done) : std::string(done) + ". " + hint;
 }
 
 } // namespace tvx

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -33,9 +34,16 @@ struct ScanObserver {
 // "---"; a valid reply then marks the entry of its address, so the highest
 // port wins when two throttles share an address. Names and types of entries
 // not found stay. Replies from addresses beyond the table are ignored.
-void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+// Both return the devices that this user may not open, for the hint.
+std::vector<std::string> SearchDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.
-void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+std::vector<std::string> CheckDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+
+// The status-bar text after a search or check: done, then the permission
+// hint when some port was not permitted (Windows-1252).
+std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices);
 
 } // namespace tvx

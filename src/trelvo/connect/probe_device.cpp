@@ -11,6 +11,7 @@ ProbeResult ProbeDevice(SerialPort& port, Clock& clock, int portNumber)
     DeviceLink link(port, TrelvoPollIntervalMs, clock);
     link.SetPortNumber(portNumber);
     if (!link.OpenDevicePort()) {
+        result.DeniedDevice = link.DeniedDevice();
         link.Close();
         return result;
     }

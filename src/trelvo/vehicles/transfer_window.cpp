@@ -72,6 +72,14 @@ QString UploadPortText()
     return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
 }
 
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice)
+{
+    QString text = kind == TransferKind::Download ? DownloadPortText() : UploadPortText();
+    if (!deniedDevice.empty())
+        text += QLatin1Char('\n') + FromWin1252(PortPermissionHint({ deniedDevice }));
+    return text;
+}
+
 TransferProgressWindow::TransferProgressWindow(QWidget* parent, const QPoint& hostPos)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -167,7 +175,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     QWidget* parent = host.Window;
     switch (result.Outcome) {
     case TransferOutcome::PortUnavailable:
-        dialogs.Message(parent, ErrorTitle, kind == TransferKind::Download ? DownloadPortText() : UploadPortText());
+        dialogs.Message(parent, ErrorTitle, PortUnavailableText(kind, result.DeniedDevice));
         break;
     case TransferOutcome::Aborted:
         dialogs.Message(parent, ErrorTitle, TransferFailedText());

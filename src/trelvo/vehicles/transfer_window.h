@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -64,6 +65,9 @@ struct TransferHost {
 QString TransferFailedText();
 QString DownloadPortText();
 QString UploadPortText();
+// The message for a port that did not open; a port this user may not open
+// adds the permission hint as a further line.
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
 
 // Download or Upload with the selected throttle, with its messages.
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host);
