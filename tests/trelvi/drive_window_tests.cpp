@@ -4,6 +4,7 @@
 #include "control_status.h"
 #include "drive_window.h"
 #include "fake_serial_port.h"
+#include "names_progress_window.h"
 #include "picture_button.h"
 #include "record_commands.h"
 #include "scripted_dialogs.h"
@@ -208,6 +209,36 @@ TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
         EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
         Poll(1, 100);
     }
+}
+
+// Counts the paint events of one widget.
+class PaintCount final : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(NamesProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
+{
+    // The progress of each vehicle is told between a reply and the next
+    // request; a bar that repaints itself there holds the load up.
+    NamesProgressWindow window(nullptr);
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("namesProgress"));
+    ASSERT_NE(bar, nullptr);
+    window.ShowVehicle(1);
+    window.Paint();
+    PaintCount count;
+    bar->installEventFilter(&count);
+    for (int n = 2; n <= 255; ++n)
+        window.ShowVehicle(n);
+    EXPECT_EQ(count.Paints, 0);
+    window.Paint();
+    EXPECT_EQ(bar->value(), 255);
+    EXPECT_GT(count.Paints, 0) << "the last vehicle is drawn";
 }
 
 TEST_F(DriveWindowTest, ButtonsSliderAndVehicleListSendTheirFrames)

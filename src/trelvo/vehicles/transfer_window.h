@@ -50,6 +50,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* label_ = nullptr;
     QElapsedTimer sincePaint_;
+    int record_ = 1; // the record the bar is to show
     bool lastRecordShown_ = true; // the full bar is drawn even between two regular paints
 };
 
