@@ -2,16 +2,25 @@
 // tvxsim with 57600-baud line emulation, the progress window painted, as a
 // ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s).
 // For comparison each run also times an Upload by the core sequence alone
-// (no window), so the window layer's own cost shows apart from the line's.
+// (no window) and the same 512 exchanges on the bare link, so the window
+// layer's own cost shows apart from the line's; and Trelvi's names load
+// through its drive window (256 exchanges) against the bare link's time for
+// as many exchanges.
 // With --instant the simulator answers at once instead of at line speed:
-// the difference between the two columns is then the window layer's cost.
-// Usage: transfer_bench [runs] [--instant]   (default 5 runs; needs a
-// display or QT_QPA_PLATFORM=offscreen)
+// the difference between the columns is then the window layer's cost.
+// With --latency MS the simulator holds each reply back like a USB adapter
+// whose latency timer is not switched off (FTDI: 16 ms).
+// Usage: transfer_bench [runs] [--instant] [--latency MS]   (default 5 runs;
+// needs a display or QT_QPA_PLATFORM=offscreen)
 #include "assets.h"
+#include "bench_sim.h"
+#include "control_status.h"
 #include "dialogs.h"
+#include "drive_window.h"
 #include "encoding.h"
 #include "management_window.h"
 #include "qt_serial_port.h"
+#include "throttle_session.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
@@ -20,6 +29,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +99,72 @@ QAbstractButton* ButtonByTip(QWidget* root, const char* tip)
     return nullptr;
 }
 
+// What the simulator's log says about the exchanges of one transfer: the
+// time from the first request to the last reply, and the program's stalls:
+// each pause from a reply to the next request beyond the shortest such
+// pause of the transfer (the line time of both frames plus the program's
+// usual turnaround) by more than 0.5 ms.
+struct LineFigures {
+    double SpanMs = 0.0;
+    int Stalls = 0;
+    double StallMs = 0.0;
+};
+
+LineFigures ReadLine(bench::LogReader& log)
+{
+    LineFigures f;
+    std::vector<qint64> gaps;
+    qint64 first = -1, lastReply = -1;
+    for (const QByteArray& text : log.NewLines()) {
+        bench::LogLine line;
+        if (!bench::Parse(text, line))
+            continue;
+        if (line.Request) {
+            if (first < 0)
+                first = line.Micros;
+            if (lastReply >= 0)
+                gaps.push_back(line.Micros - lastReply);
+        } else {
+            lastReply = line.Micros;
+        }
+    }
+    if (first < 0 || lastReply < 0 || gaps.empty())
+        return f;
+    f.SpanMs = (lastReply - first) / 1000.0;
+    const qint64 shortest = *std::min_element(gaps.begin(), gaps.end());
+    for (qint64 gap : gaps) {
+        if (gap - shortest > 500) {
+            ++f.Stalls;
+            f.StallMs += (gap - shortest) / 1000.0;
+        }
+    }
+    return f;
+}
+
+// The Upload's 512 exchanges on the bare link: no window, no table, no file.
+double BareLinkSeconds()
+{
+    QtSerialPort port;
+    DeviceLink link(port, TrelvoPollIntervalMs);
+    link.SetPortNumber(3);
+    if (!link.OpenDevicePort())
+        return -1.0;
+    bool ok = true;
+    auto exchange = [&](const LinkFrame& request) {
+        link.Request = request;
+        ok = link.ExchangeFrame() == LinkResult::Ok && ok;
+    };
+    const auto t0 = BenchClock::now();
+    exchange(StatusQueryRequest());
+    for (int n = 1; n <= 255; ++n) {
+        exchange({ WriteVehicleName, static_cast<std::uint8_t>(n), 11, 12, 13, 14, 0, 0, 0, 0, 0 });
+        exchange({ WriteVehicleData, static_cast<std::uint8_t>(n), 1, 120, 0, 60, 50, 50, 0, 0, 0 });
+    }
+    exchange(SelectVehicleRequest(1));
+    const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
+    return ok ? seconds : -1.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,18 +172,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int runs = 5;
     bool instant = false;
+    QString latency;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--instant") == 0)
             instant = true;
+        else if (std::strcmp(argv[i], "--latency") == 0 && i + 1 < argc)
+            latency = QString::fromLatin1(argv[++i]);
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
 
     QTemporaryDir dir;
     QProcess sim;
+    std::unique_ptr<bench::LogReader> log;
     QStringList simArgs { QStringLiteral("--port-dir"), dir.path(), QStringLiteral("COM3:5:0:1.74") };
     if (!instant)
         simArgs.insert(2, QStringLiteral("--baud"));
+    if (!latency.isEmpty())
+        simArgs << QStringLiteral("--latency") << latency;
+    const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
+    simArgs << QStringLiteral("--log") << logPath;
     sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
     if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
         std::fprintf(stderr, "tvxsim did not start\n");
@@ -115,6 +199,7 @@ int main(int argc, char** argv)
     }
     qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
     qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+    log = std::make_unique<bench::LogReader>(logPath);
 
     auto state = std::make_unique<TrelvoState>();
     LoadCharTables(ToPath(AssetDir()), state->Tables);
@@ -131,12 +216,35 @@ int main(int argc, char** argv)
     QAbstractButton* download = ButtonByTip(window, "Daten von TVX laden");
     QAbstractButton* upload = ButtonByTip(window, "Daten an TVX übertragen");
 
+    // Trelvi's session on the same throttle; its drive window lives only for
+    // the names load (it polls afterwards), so that the transfers can open
+    // the port in between.
+    QtSerialPort trelviPort;
+    ThrottleSession session(trelviPort, ToPath(dir.path()));
+    LoadCharTables(ToPath(AssetDir()), session.Tables());
+    session.SetThrottleIndex(5);
+    session.Devices()[5].ComPort = 3;
+
     const double limit = 512.0 * 22 * 10 / 57600;
-    std::printf("| run | Download | ratio | paints | Upload | ratio | paints | Upload, core only | ratio |\n"
-                "|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| run | bare link | ratio | Download | to bare | paints | Upload | to bare | paints | Upload, core "
+                "only | to bare | names load | to bare |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     double worst = 0.0;
+    double worstToBare = 0.0;
+    QStringList lineTable;
     std::vector<double> phases[3]; // opening, exchanges and closing, names file
     for (int run = 1; run <= runs; ++run) {
+        // The simulator logs each frame a moment after it crossed the line.
+        const auto lineOf = [&log] {
+            QThread::msleep(20);
+            return ReadLine(*log);
+        };
+        lineOf(); // drop what came before
+        LineFigures line[5]; // bare link, Download, Upload, core Upload, names load
+        const double bare = BareLinkSeconds();
+        if (bare <= 0.0)
+            ++dialogs.Messages;
+        line[0] = lineOf();
         double seconds[2];
         int paints[2];
         QAbstractButton* buttons[2] = { download, upload };
@@ -148,7 +256,9 @@ int main(int argc, char** argv)
             seconds[i] = std::chrono::duration<double>(BenchClock::now() - t0).count();
             paints[i] = counter.Paints;
             worst = std::max(worst, seconds[i] / limit);
+            worstToBare = std::max(worstToBare, seconds[i] / bare);
             QApplication::processEvents();
+            line[1 + i] = lineOf();
         }
         QtSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
@@ -163,15 +273,50 @@ int main(int argc, char** argv)
             = RunTransfer(job, link, state->Records, state->Tables, silent).Outcome == TransferOutcome::Done;
         const auto c1 = BenchClock::now();
         const double core = std::chrono::duration<double>(c1 - c0).count();
+        line[3] = lineOf();
         phases[0].push_back(MsBetween(c0, silent.Opened));
         phases[1].push_back(MsBetween(silent.Opened, silent.Closed));
         phases[2].push_back(MsBetween(silent.Closed, c1));
         if (!coreOk)
             ++dialogs.Messages;
-        std::printf("| %d | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f |\n", run, seconds[0],
-            seconds[0] / limit, paints[0], seconds[1], seconds[1] / limit, paints[1], core, core / limit);
+
+        // 255 name reads and the select frame: half the Upload's exchanges.
+        double load = 0.0;
+        {
+            DriveWindow drive(session, dialogs);
+            drive.move(600, 100);
+            drive.show();
+            QApplication::processEvents();
+            session.OpenPort();
+            const auto n0 = BenchClock::now();
+            ButtonByTip(&drive, "Tfz-Namen von TVX laden")->click();
+            load = std::chrono::duration<double>(BenchClock::now() - n0).count();
+            session.ClosePort();
+        }
+        QApplication::processEvents();
+        line[4] = lineOf();
+        lineTable.push_back(QStringLiteral("| %1 |").arg(run));
+        for (const LineFigures& f : line)
+            lineTable.back() += QStringLiteral(" %1 ms | %2 / %3 ms |")
+                                    .arg(f.SpanMs, 0, 'f', 1)
+                                    .arg(f.Stalls)
+                                    .arg(f.StallMs, 0, 'f', 1);
+        const double loadToBare = load / (bare * 256.0 / 512.0);
+        worstToBare = std::max(worstToBare, loadToBare);
+
+        std::printf(
+            "| %d | %.3f s | %.3f | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f | %.3f s | %.3f |\n", run,
+            bare, bare / limit, seconds[0], seconds[0] / bare, paints[0], seconds[1], seconds[1] / bare, paints[1],
+            core, core / bare, load, loadToBare);
     }
-    std::printf("\nline-time limit %.3f s; worst ratio %.3f; messages %d\n", limit, worst, dialogs.Messages);
+    std::printf("\nline-time limit %.3f s; worst ratio to it %.3f, to the bare link %.3f; messages %d\n", limit, worst,
+        worstToBare, dialogs.Messages);
+    std::printf("\nOn the line (simulator's log): first request to last reply, and stalls (pauses from a reply to "
+                "the next request more than 0.5 ms beyond the transfer's shortest): count / their excess\n\n"
+                "| run | bare link | stalls | Download | stalls | Upload | stalls | Upload, core only | stalls | names "
+                "load | stalls |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const QString& row : lineTable)
+        std::printf("%s\n", qPrintable(row));
     const char* names[3] = { "opening the port", "exchanges and closing", "names file" };
     std::printf("core Upload by phase (median of %d):", runs);
     for (int i = 0; i < 3; ++i) {

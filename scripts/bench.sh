@@ -39,6 +39,8 @@ with_wm() {
   QT_QPA_PLATFORM=xcb with_wm "$bin/stop_bench" 20 --baud
   step transfer_bench 5, under Xvfb with openbox
   with_wm "$bin/transfer_bench" 5
+  step transfer_bench 1 --latency 16, an adapter holding replies back
+  with_wm "$bin/transfer_bench" 1 --latency 16
   step transfer_bench 3 --instant
   QT_QPA_PLATFORM=offscreen "$bin/transfer_bench" 3 --instant
   step print_bench 10

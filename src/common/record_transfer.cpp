@@ -26,6 +26,7 @@ public:
         link_.SetPortNumber(job_.ComPort);
         link_.OpenDevicePort();
         if (!link_.IsOpen()) {
+            result_.DeniedDevice = link_.DeniedDevice();
             link_.Close();
             return result_;
         }

@@ -2,6 +2,7 @@
 
 #include "model_tables.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -148,6 +149,13 @@ float ParseNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+float ParseTypedNumber(const std::string& text)
+{
+    std::string number = text;
+    std::replace(number.begin(), number.end(), ',', '.');
+    return ParseNumber(number);
+}
+
 std::string FormatFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -238,7 +246,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
 
     workingCopy.Name = texts.Name.substr(0, 8);
 
-    float umax = ParseNumber(texts.Umax);
+    float umax = ParseTypedNumber(texts.Umax);
     if (umax > MaxVoltage) {
         umax = MaxVoltage;
         report("Die Maximal-Spannung wurde korrigiert!");
@@ -248,7 +256,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     }
     workingCopy.Umax = umax;
 
-    float umin = ParseNumber(texts.Umin);
+    float umin = ParseTypedNumber(texts.Umin);
     if (umin > umax) {
         umin = umax;
         report("Die Anfahr-Spannung wurde korrigiert!");
@@ -258,7 +266,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     }
     workingCopy.Umin = umin;
 
-    float uimp = ParseNumber(texts.Uimp);
+    float uimp = ParseTypedNumber(texts.Uimp);
     if (uimp > MaxVoltage) {
         uimp = MaxVoltage;
         report("Die Impuls-Spannung wurde korrigiert!");
@@ -269,7 +277,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     workingCopy.Uimp = uimp;
 
     // An empty or zero frequency keeps the value the record already had.
-    float frqA = ParseNumber(texts.FrqA);
+    float frqA = ParseTypedNumber(texts.FrqA);
     if (frqA == 0.0f)
         frqA = workingCopy.FrqA;
     if (frqA > MaxFrequency) {
@@ -281,7 +289,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     }
     workingCopy.FrqA = frqA;
 
-    float frqB = ParseNumber(texts.FrqB);
+    float frqB = ParseTypedNumber(texts.FrqB);
     if (frqB == 0.0f)
         frqB = workingCopy.FrqB;
     if (frqB > MaxFrequency) {
@@ -293,7 +301,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     }
     workingCopy.FrqB = frqB;
 
-    float tbes = ParseNumber(texts.Tbes);
+    float tbes = ParseTypedNumber(texts.Tbes);
     if (tbes > MaxTime) {
         tbes = MaxTime;
         report("Die Beschleunigungs-Zeit wurde korrigiert!");
@@ -303,7 +311,7 @@ void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
     }
     workingCopy.Tbes = tbes;
 
-    float tbre = ParseNumber(texts.Tbre);
+    float tbre = ParseTypedNumber(texts.Tbre);
     if (tbre > MaxTime) {
         tbre = MaxTime;
         report("Die Brems-Zeit wurde korrigiert!");

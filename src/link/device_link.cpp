@@ -30,6 +30,26 @@ std::string PortName(int portNumber)
     return "COM" + std::to_string(portNumber);
 }
 
+std::string PortPermissionHint(const std::vector<std::string>& devices)
+{
+    if (devices.empty())
+        return {};
+    std::string list;
+    for (const std::string& device : devices)
+        list += (list.empty() ? "" : ", ") + device;
+    return "Keine Berechtigung f\xFCr " + list + ": Benutzer der Gruppe 'dialout' hinzuf\xFCgen und neu anmelden.";
+}
+
+void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& device)
+{
+    if (device.empty())
+        return;
+    for (const std::string& known : devices)
+        if (known == device)
+            return;
+    devices.push_back(device);
+}
+
 DeviceLink::DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock)
     : port_(port), clock_(clock), pollIntervalMs_(pollIntervalMs)
 {

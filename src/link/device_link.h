@@ -6,6 +6,8 @@
 #include "serial_port.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -14,6 +16,13 @@ constexpr int TrelvoPollIntervalMs = 1;
 constexpr int TrelviPollIntervalMs = 5;
 
 std::string PortName(int portNumber); // 3 -> "COM3"
+
+// The one hint for a user who may not open serial ports, naming the devices
+// (Windows-1252): "Keine Berechtigung f\xFCr /dev/ttyUSB0: ...". Empty
+// for no devices.
+std::string PortPermissionHint(const std::vector<std::string>& devices);
+// Adds a device once, keeping the order of first denial; ignores "".
+void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& device);
 
 class DeviceLink {
 public:
@@ -26,6 +35,8 @@ public:
     bool OpenDevicePort();
     bool IsOpen() const;
     void Close();
+    // The device the last open attempt was not permitted to open, or "".
+    std::string DeniedDevice() const { return port_.DeniedDevice(); }
 
     // Sends Request (checksum filled in here), fills Reply and sets Result.
     LinkResult ExchangeFrame();

@@ -3,10 +3,60 @@
 #include "port_lock.h"
 #include "port_resolver.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace tvx {
+
+namespace {
+
+// The device behind a port that did not open, when the reason is that this
+// user may not read and write it (Linux: not in the group "dialout").
+// Checked on the file itself: Qt reports a port held by another program
+// with the same error code.
+std::string DeniedDeviceOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty())
+        return {};
+    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return device.toStdString();
+#else
+    Q_UNUSED(path);
+#endif
+    return {};
+}
+
+} // namespace
+
+bool RequestLowLatency(PortHandle handle)
+{
+#ifdef Q_OS_LINUX
+    serial_struct serial {};
+    const int fd = handle;
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return false; // no serial driver behind it (a pseudo-terminal)
+    if (serial.flags & ASYNC_LOW_LATENCY)
+        return true;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+#else
+    Q_UNUSED(handle);
+    return false;
+#endif
+}
 
 PortErrorEffect EffectOf(QSerialPort::SerialPortError error)
 {
@@ -30,7 +80,10 @@ PortErrorEffect EffectOf(QSerialPort::SerialPortError error)
     return effect;
 }
 
-QtSerialPort::QtSerialPort() = default;
+QtSerialPort::QtSerialPort(LowLatencyRequest lowLatency)
+    : lowLatency_(std::move(lowLatency))
+{
+}
 QtSerialPort::~QtSerialPort()
 {
     Close();
@@ -40,6 +93,7 @@ bool QtSerialPort::Open(const std::string& name)
 {
     Close();
     busy_ = false;
+    deniedDevice_.clear();
     const QString path = ResolvePortPath(QString::fromStdString(name));
     if (path.isEmpty())
         return false;
@@ -52,8 +106,10 @@ bool QtSerialPort::Open(const std::string& name)
     port->setPortName(path);
     // QSerialPort takes a lock file while the port is open, so a second
     // opener (another process, also as root) fails.
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        deniedDevice_ = DeniedDeviceOf(path);
         return false;
+    }
     if (!port->setBaudRate(QSerialPort::Baud57600) || !port->setDataBits(QSerialPort::Data8)
         || !port->setParity(QSerialPort::NoParity) || !port->setStopBits(QSerialPort::OneStop)
         || !port->setFlowControl(QSerialPort::NoFlowControl)) {
@@ -63,6 +119,11 @@ bool QtSerialPort::Open(const std::string& name)
     // The driver queue size (20 bytes) is a Windows port setting; POSIX
     // drivers size their own, and the link never reads more than is waiting.
     port->setReadBufferSize(0);
+    // Each reply is 11 bytes; an adapter that held them back for its latency
+    // timer would stretch every exchange. A port that cannot do it (a
+    // pseudo-terminal) works as it is.
+    if (lowLatency_)
+        lowLatency_(port->handle());
     port->clearError();
     // error() keeps only the latest error, and a zero-timeout wait records a
     // timeout over it; so every line error is noted as it happens.

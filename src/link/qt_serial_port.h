@@ -5,7 +5,10 @@
 
 #include <QSerialPort>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace tvx {
 
@@ -18,9 +21,18 @@ struct PortErrorEffect {
 };
 PortErrorEffect EffectOf(QSerialPort::SerialPortError error);
 
+// The native handle of an open QSerialPort (a descriptor, on Windows a HANDLE).
+using PortHandle = decltype(std::declval<const QSerialPort&>().handle());
+
+// Asks the driver of an open port (its native handle) to pass short replies
+// on at once; false when it cannot. Linux: ASYNC_LOW_LATENCY, which USB
+// adapters with a latency timer (FTDI: 16 ms) honour; elsewhere nothing.
+using LowLatencyRequest = std::function<bool(PortHandle handle)>;
+bool RequestLowLatency(PortHandle handle);
+
 class QtSerialPort final : public SerialPort {
 public:
-    QtSerialPort();
+    explicit QtSerialPort(LowLatencyRequest lowLatency = RequestLowLatency);
     ~QtSerialPort() override;
 
     bool Open(const std::string& name) override;
@@ -33,11 +45,14 @@ public:
     void DiscardInput() override;
     bool TakeLineError() override;
     void WaitForData(int timeoutMs) override;
+    std::string DeniedDevice() const override { return deniedDevice_; }
 
 private:
     void DropIfGone();
 
+    LowLatencyRequest lowLatency_;
     std::unique_ptr<QSerialPort> port_;
+    std::string deniedDevice_;
     bool lineError_ = false; // a line error since the last TakeLineError
     bool gone_ = false; // the device has vanished
     bool busy_ = false; // the last Open met a live program's lock

@@ -32,6 +32,9 @@ public:
     virtual bool TakeLineError() = 0;
     // Blocks until new bytes arrive or timeoutMs has passed.
     virtual void WaitForData(int timeoutMs) = 0;
+    // The device the last Open could not open because this user may not
+    // (no read and write permission); empty after any other outcome.
+    virtual std::string DeniedDevice() const { return {}; }
 };
 
 // Millisecond clock, replaceable so that tests can run the reply wait

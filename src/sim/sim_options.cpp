@@ -6,7 +6,7 @@ namespace tvx {
 
 const char* SimUsage()
 {
-    return "usage: tvxsim --port-dir DIR [--log FILE] [--control FILE|-] [--baud] "
+    return "usage: tvxsim --port-dir DIR [--log FILE] [--control FILE|-] [--baud] [--latency MS] "
            "[--fault COMn:kind[@code:k]]... [--records COMn:FILE]... COMn:address:model:firmware...";
 }
 
@@ -17,8 +17,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
     std::vector<std::string> seedTexts;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue
-            = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault" || arg == "--records";
+        const bool takesValue = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault"
+            || arg == "--records" || arg == "--latency";
         if (takesValue && i + 1 >= args.size()) {
             error = arg + " needs a value";
             return std::nullopt;
@@ -33,6 +33,20 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             faultTexts.push_back(args[++i]);
         } else if (arg == "--records") {
             seedTexts.push_back(args[++i]);
+        } else if (arg == "--latency") {
+            const std::string& text = args[++i];
+            int ms = 0;
+            bool digits = !text.empty() && text.size() <= 4;
+            for (char c : text) {
+                digits = digits && c >= '0' && c <= '9';
+                if (digits)
+                    ms = ms * 10 + (c - '0');
+            }
+            if (!digits || ms > 1000) {
+                error = "--latency needs milliseconds 0..1000, not " + text;
+                return std::nullopt;
+            }
+            options.latencyMs = ms;
         } else if (arg == "--baud") {
             options.baud = true;
         } else if (arg == "--help" || arg == "-h") {

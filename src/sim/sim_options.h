@@ -21,6 +21,9 @@ struct SimOptions {
     std::string logPath;     // empty: no log
     std::string controlPath; // "-" standard input, else a FIFO; empty: none
     bool baud = false;
+    // Each reply leaves this much later, like a USB adapter whose latency
+    // timer holds short replies back (FTDI: 16 ms without low latency).
+    int latencyMs = 0;
     bool help = false;
     std::vector<FaultSpec> faults;
     std::vector<RecordSeed> seeds;

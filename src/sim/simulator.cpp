@@ -169,8 +169,12 @@ void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
     if (Has(faults, FaultKind::Extra))
         burst.bytes.insert(burst.bytes.end(), std::begin(ExtraBytes), std::end(ExtraBytes));
 
+    // An adapter with a latency timer holds every short reply back.
+    SimNanos delay = options_.latencyMs * NanosPerMilli;
     if (Has(faults, FaultKind::Late))
-        port.scheduled.emplace(now + LateReplyDelay, std::move(burst));
+        delay += LateReplyDelay;
+    if (delay > 0)
+        port.scheduled.emplace(now + delay, std::move(burst));
     else
         SendBurst(port, std::move(burst), now);
 }

@@ -27,6 +27,8 @@ struct DriveView {
     std::string SetPointText = NoVoltageText;
     StatusPicture Picture = StatusPicture::StatAus;
     std::string StatusText;
+    // The status picture's tooltip: empty, or the permission hint.
+    std::string StatusTip;
     std::string ModelLabel = " ";
     // Empty until the first accepted status reply.
     std::string LeftTip;
@@ -37,8 +39,8 @@ struct DriveView {
     {
         return ActualBar == o.ActualBar && SetPointBar == o.SetPointBar && Slider == o.Slider
             && ActualText == o.ActualText && SetPointText == o.SetPointText && Picture == o.Picture
-            && StatusText == o.StatusText && ModelLabel == o.ModelLabel && LeftTip == o.LeftTip
-            && RightTip == o.RightTip && VehicleRow == o.VehicleRow;
+            && StatusText == o.StatusText && StatusTip == o.StatusTip && ModelLabel == o.ModelLabel
+            && LeftTip == o.LeftTip && RightTip == o.RightTip && VehicleRow == o.VehicleRow;
     }
 };
 

@@ -9,19 +9,25 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace tvx {
 
 namespace {
 
 constexpr int StatusBarHeight = 22;
+// Longest time a tick spends on waiting input before it polls.
+constexpr int InputFlushMs = 5;
 
 const QString ErrorTitle = QStringLiteral("Fehler!");
 const QString WarningTitle = QStringLiteral("Warnung");
@@ -59,18 +65,46 @@ QLabel* Text(QWidget* parent, const char* objectName, const QString& text, const
     return label;
 }
 
+// A bar whose length follows every value: the styles draw progress in whole
+// chunks, which leaves a small set-point invisible and makes a slow ramp jump.
+class LevelBar final : public QProgressBar {
+public:
+    LevelBar(QWidget* parent, const QColor& colour)
+        : QProgressBar(parent)
+        , colour_(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect outer = rect();
+        painter.fillRect(outer, palette().color(QPalette::Mid));
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        painter.fillRect(inner, palette().color(QPalette::Base));
+        const int span = maximum() - minimum();
+        if (span <= 0 || inner.width() <= 0)
+            return;
+        const int level = std::clamp(value(), minimum(), maximum()) - minimum();
+        const long long done = static_cast<long long>(level) * inner.width();
+        const int length = static_cast<int>((2 * done + span) / (2 * span)); // rounded
+        if (length > 0)
+            painter.fillRect(QRect(inner.left(), inner.top(), length, inner.height()), colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
 QProgressBar* Bar(QWidget* parent, const char* objectName, const QRect& rect, const QColor& colour)
 {
-    auto* bar = new QProgressBar(parent);
+    auto* bar = new LevelBar(parent, colour);
     bar->setObjectName(QString::fromLatin1(objectName));
     bar->setGeometry(rect);
     bar->setRange(0, 255);
     bar->setValue(0);
     bar->setTextVisible(false);
-    // One smooth bar in its own colour, whatever the style draws otherwise.
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
-                                      "QProgressBar::chunk { background-color: %1; }")
-                           .arg(colour.name()));
     return bar;
 }
 
@@ -192,7 +226,7 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     key(Qt::Key_Escape, [this] { session_.EscapeKey(); });
 
     timer_.setInterval(PollIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &DriveWindow::PollNow);
+    connect(&timer_, &QTimer::timeout, this, &DriveWindow::Tick);
 
     RefillThrottles();
     RefillVehicles();
@@ -202,6 +236,23 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
 void DriveWindow::StartPolling()
 {
     timer_.start();
+}
+
+void DriveWindow::Tick()
+{
+    if (ticking_)
+        return;
+    // A key pressed during a long exchange (a silent throttle holds each one
+    // for 200 ms) must go out when that exchange ends; the overdue tick would
+    // otherwise come first and hold it for one more exchange. So the input
+    // waiting now is handled before the poll.
+    ticking_ = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, InputFlushMs);
+    ticking_ = false;
+    // That input may have started a names load or an edit, or closed the window.
+    if (busy_ || !timer_.isActive())
+        return;
+    PollNow();
 }
 
 void DriveWindow::PollNow()
@@ -228,7 +279,10 @@ void DriveWindow::RefillThrottles()
     throttles_->setCurrentIndex(session_.ThrottleIndex());
     // A NUL would end the title on the window system's side; the list shows
     // the name without it, and so does the title.
-    setWindowTitle(ShownText(devices[static_cast<std::size_t>(session_.ThrottleIndex())].Name).remove(QChar(0)));
+    const QString title = ShownText(devices[static_cast<std::size_t>(session_.ThrottleIndex())].Name).remove(QChar(0));
+    // The platform puts the program's name in place of an empty title; a
+    // blank keeps the title bar empty for a throttle without a name.
+    setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 void DriveWindow::RefillVehicles()
@@ -259,6 +313,8 @@ void DriveWindow::Render()
         statusPicture_->setPixmap(Picture(QString::fromLatin1(PictureFile(v.Picture))));
     if (all || v.StatusText != old.StatusText)
         statusField_->setText(FromWin1252(v.StatusText));
+    if (all || v.StatusTip != old.StatusTip)
+        statusPicture_->setToolTip(FromWin1252(v.StatusTip));
     if (all || v.ModelLabel != old.ModelLabel)
         modelLabel_->setText(FromWin1252(v.ModelLabel));
     if (all || v.LeftTip != old.LeftTip)

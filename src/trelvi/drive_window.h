@@ -52,6 +52,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The poll timer's tick: waiting input first, then the poll.
+    void Tick();
     PointerPos Pointer() const;
     void Render();
     void SwitchThrottle(int row);
@@ -69,6 +71,7 @@ private:
     bool busy_ = false;
     bool closePending_ = false;
     bool rendering_ = false;
+    bool ticking_ = false;
 
     QComboBox* throttles_ = nullptr;
     QComboBox* vehicles_ = nullptr;

@@ -39,18 +39,26 @@ void NamesProgressWindow::ShowVehicle(int n)
     // active would only keep it busy during the load.
     if (!isActiveWindow())
         activateWindow();
-    bar_->setValue(n);
+    // Only noted: the bar repaints itself at once when its value moves a
+    // chunk, and this runs between a reply and the next request.
+    vehicle_ = n;
 }
 
 void NamesProgressWindow::Paint()
 {
+    if (bar_->value() != vehicle_)
+        bar_->setValue(vehicle_);
+    // About 30 pictures a second; the last vehicle is always drawn.
+    if (sincePaint_.isValid() && sincePaint_.elapsed() < PaintIntervalMs && vehicle_ != LastVehicle)
+        return;
+    sincePaint_.start();
     // Clicks and keys wait until the load is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int NamesProgressWindow::Value() const
 {
-    return bar_->value();
+    return vehicle_;
 }
 
 } // namespace tvx

@@ -2,6 +2,7 @@
 // the names load has come.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QProgressBar;
@@ -16,14 +17,21 @@ public:
     // Placed 10 right of and 130 below the drive window's outer corner.
     explicit NamesProgressWindow(QWidget* driveWindow);
 
-    // Shows and activates the window and sets the bar to vehicle n (1..255).
+    // Shows and activates the window and notes vehicle n (1..255) for the bar.
     void ShowVehicle(int n);
-    // Lets the window system draw what changed; the user's input waits.
+    // Runs while a reply is on the line: moves the bar and lets the window
+    // system draw what changed; the user's input waits.
     void Paint();
+    // The vehicle the bar shows once drawn.
     int Value() const;
 
 private:
+    static constexpr int PaintIntervalMs = 30;
+    static constexpr int LastVehicle = 255;
+
     QProgressBar* bar_ = nullptr;
+    QElapsedTimer sincePaint_;
+    int vehicle_ = 1;
 };
 
 } // namespace tvx

@@ -122,7 +122,13 @@ void ThrottleSession::Poll(PointerPos pointer)
             request = StatusQueryWithReversingPulseRequest();
         }
     }
-    switch (Send(request)) {
+    const LinkResult result = Send(request);
+    // A port this user may not open says so in the status picture's tooltip.
+    std::vector<std::string> denied;
+    if (result == LinkResult::PortError)
+        NoteDeniedDevice(denied, link_.DeniedDevice());
+    view_.StatusTip = PortPermissionHint(denied);
+    switch (result) {
     case LinkResult::Ok:
         // The throttle answers again: a stop it missed goes out now.
         if (ShowReply(link_.Reply) && stopOwed_)

@@ -147,5 +147,37 @@ TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
     EXPECT_EQ(recorded.Updates, 17);
 }
 
+TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnceWithTheRemedy)
+{
+    ScriptedPorts ports;
+    CountingClock clock;
+    ports.Answers["COM2"] = StatusReplyBytes(5, 0);
+    ports.Denied["COM3"] = "/dev/ttyUSB0";
+    ports.Denied["COM4"] = "/dev/ttyUSB1";
+    ports.Denied["COM5"] = "/dev/ttyUSB0"; // a second name of the same device
+    DeviceTableType table;
+    table[1].ComPort = 3;
+    table[2].ComPort = 2;
+    table[3].ComPort = 5;
+
+    const std::vector<std::string> found = SearchDevices(table, ports, clock, {});
+    EXPECT_EQ(found, (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyUSB1" }));
+    EXPECT_EQ(table[5].StatusText, "TVX bereit"); // the rest of the search is unchanged
+    EXPECT_EQ(table[1].StatusText, "---");
+    EXPECT_EQ(ScanDoneText("Suche abgeschlossen", found),
+        "Suche abgeschlossen. Keine Berechtigung f\xFCr /dev/ttyUSB0, /dev/ttyUSB1: Benutzer der Gruppe "
+        "'dialout' hinzuf\xFCgen und neu anmelden.");
+
+    table[1].ComPort = 3;
+    table[3].ComPort = 5;
+    const std::vector<std::string> checked = CheckDevices(table, ports, clock, {});
+    EXPECT_EQ(checked, std::vector<std::string> { "/dev/ttyUSB0" });
+    EXPECT_EQ(table[1].StatusText, "---");
+
+    ports.Denied.clear();
+    EXPECT_TRUE(CheckDevices(table, ports, clock, {}).empty());
+    EXPECT_EQ(ScanDoneText("Kontrolle abgeschlossen", {}), "Kontrolle abgeschlossen");
+}
+
 } // namespace
 } // namespace tvx

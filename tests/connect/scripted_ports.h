@@ -46,12 +46,19 @@ public:
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::uint8_t> Input; // bytes waiting
     int Closes = 0;
+    // Ports this user may not open, with their devices.
+    std::map<std::string, std::string> Denied;
 
     std::vector<std::string> Busy; // held by a running program
     bool Open(const std::string& name) override
     {
         Close();
         busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end();
+        denied_.clear();
+        if (Denied.count(name) != 0) {
+            denied_ = Denied[name];
+            return false;
+        }
         if (busy_ || Answers.count(name) == 0)
             return false;
         current_ = name;
@@ -84,10 +91,12 @@ public:
     void DiscardInput() override { Input.clear(); }
     bool TakeLineError() override { return false; }
     void WaitForData(int) override {}
+    std::string DeniedDevice() const override { return denied_; }
 
 private:
     std::string current_;
     bool busy_ = false;
+    std::string denied_;
 };
 
 } // namespace tvx

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,17 @@ public:
     void Inject(const std::vector<std::uint8_t>& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
     std::size_t InputSize() const { return input_.size(); }
 
+    // Ports this user may not open, with their devices.
+    std::map<std::string, std::string> Denied;
+
     bool Open(const std::string& name) override
     {
         OpenCalls.push_back(name);
         open_ = false;
+        const auto denied = Denied.find(name);
+        denied_ = denied == Denied.end() ? std::string() : denied->second;
+        if (!denied_.empty())
+            return false;
         for (const auto& e : Existing)
             if (e == name)
                 open_ = true;
@@ -105,6 +113,8 @@ public:
         }
     }
 
+    std::string DeniedDevice() const override { return denied_; }
+
 private:
     void Deliver()
     {
@@ -117,6 +127,7 @@ private:
 
     FakeClock& clock_;
     bool open_ = false;
+    std::string denied_;
     std::deque<std::uint8_t> input_;
     ScriptedReply pending_;
     bool hasPending_ = false;

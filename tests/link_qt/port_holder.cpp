@@ -1,15 +1,32 @@
 // Holds a serial port open from another process until killed, so tests can
-// check that a port is taken exclusively.
+// check that a port is taken exclusively. With "--as UID" it only tries to
+// open the port as that user and tells how it went.
 #include "qt_serial_port.h"
 
 #include <QCoreApplication>
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--as") == 0) {
+        const auto id = static_cast<uid_t>(std::atoi(argv[2]));
+        if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0)
+            return 3;
+        tvx::QtSerialPort port;
+        if (port.Open(argv[3]))
+            std::puts("opened");
+        else
+            std::printf("failed %s\n", port.DeniedDevice().c_str());
+        return 0;
+    }
     if (argc != 2)
         return 2;
     tvx::QtSerialPort port;

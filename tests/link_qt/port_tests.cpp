@@ -12,9 +12,13 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 using namespace tvx;
 
@@ -107,6 +111,8 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     QtSerialPort port;
     EXPECT_FALSE(port.Open("COM2"));
     EXPECT_FALSE(port.Open("COM3"));
+    // Held is not forbidden: no permission hint for a busy port.
+    EXPECT_EQ(port.DeniedDevice(), "");
 
     // Once the holder is gone (killed, leaving its lock behind) the port opens again.
     holder.kill();
@@ -192,6 +198,51 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
     EXPECT_FALSE(port.OpenFoundBusy());
     port.Close();
     QFile::remove(lock);
+TEST_F(PortDirTest, AUserWithoutPermissionLearnsTheDevice)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.Slave().isEmpty());
+    Link(QStringLiteral("COM2"), pty.Slave());
+    Link(QStringLiteral("COM3"), QStringLiteral("/nonexistent/device"));
+    // Another user may read the folder but not the device (root's, mode 0600).
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to try the port as another user";
+    ASSERT_EQ(::chmod(pty.Slave().toLocal8Bit().constData(), 0600), 0);
+
+    const auto tryAsNobody = [](const char* name) {
+        QProcess p;
+        p.start(QStringLiteral(TVX_BIN_DIR "/port_holder"),
+            { QStringLiteral("--as"), QStringLiteral("65534"), QString::fromLatin1(name) });
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().trimmed();
+    };
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + QFileInfo(pty.Slave()).canonicalFilePath().toLocal8Bit());
+    EXPECT_EQ(tryAsNobody("COM3"), "failed") << "a missing port is no permission problem";
+
+    QtSerialPort port;
+    EXPECT_TRUE(port.Open("COM2")) << "root may";
+    EXPECT_EQ(port.DeniedDevice(), "");
+}
+
+TEST_F(PortDirTest, OpeningAsksForLowLatencyAndGoesOnWithoutIt)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.Slave().isEmpty());
+    Link(QStringLiteral("COM4"), pty.Slave());
+    std::vector<PortHandle> asked;
+    QtSerialPort port([&asked](PortHandle handle) {
+        asked.push_back(handle);
+        return false; // a driver that cannot
+    });
+    ASSERT_TRUE(port.Open("COM4"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_GE(asked[0], 0);
+    EXPECT_FALSE(RequestLowLatency(asked[0])) << "a pseudo-terminal has no latency timer";
+    const std::uint8_t byte = 0x55;
+    EXPECT_TRUE(port.Write(&byte, 1)) << "the port works without it";
+    EXPECT_FALSE(port.Open("COM5"));
+    EXPECT_EQ(asked.size(), 1u) << "only an open port is asked";
 }
 
 TEST(PortErrors, QtErrorsMapToLineErrorsOrNone)

@@ -108,6 +108,10 @@ TEST(SimOptions, RejectsBadCommandLines)
         {"--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74"},
         {"--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74"},
         {"--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--latency", "x", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--latency", "-1", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "--latency", "1001", "COM3:5:0:1.74"},
+        {"--port-dir", "p", "COM3:5:0:1.74", "--latency"},
     };
     for (const Args& args : cases) {
         std::string error;
@@ -115,11 +119,12 @@ TEST(SimOptions, RejectsBadCommandLines)
         EXPECT_FALSE(error.empty());
     }
     std::string error;
-    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--fault", "COM3:late@1:2", "--records",
-                                     "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5"},
+    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--latency", "16", "--fault", "COM3:late@1:2",
+                                     "--records", "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5"},
                                     error);
     ASSERT_TRUE(ok) << error;
     EXPECT_TRUE(ok->baud);
+    EXPECT_EQ(ok->latencyMs, 16);
     EXPECT_EQ(ok->throttles.size(), 2u);
     EXPECT_EQ(ok->faults.size(), 1u);
     ASSERT_EQ(ok->seeds.size(), 1u);

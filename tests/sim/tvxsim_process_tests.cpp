@@ -396,6 +396,22 @@ TEST_F(TvxsimTest, LogHasOneLinePerRequestAndReply)
         << "the short reply is logged as sent";
 }
 
+TEST(Tvxsim, LatencyHoldsEveryReplyBack)
+{
+    SimRunner sim;
+    ASSERT_TRUE(sim.Start({"--latency", "16", "COM3:5:0:1.74"})) << sim.ErrorText();
+    const int fd = OpenPort(sim.LinkPath("COM3"));
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ChecksumMatches(ToFrame(Exchange(fd, StatusQueryRequest()))));
+    close(fd);
+    // The simulator's own clock: each reply went out 16 ms after its request.
+    const std::vector<std::string> lines = sim.LogLines();
+    ASSERT_EQ(lines.size(), 6u);
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+        EXPECT_GE(std::stoll(lines[i + 1]) - std::stoll(lines[i]), 16000) << lines[i + 1];
+}
+
 TEST(Tvxsim, FifoControlAndDeviceMessage)
 {
     SimRunner sim;

@@ -250,6 +250,35 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
     EXPECT_FALSE(seen.managementEnabled);
 }
 
+// Counts the paint events of one widget.
+class PaintCount final : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(TransferProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
+{
+    // Between a reply and the next request the line stands still; a bar
+    // that repaints itself there (as it does when its value moves a chunk)
+    // holds every exchange up.
+    TransferProgressWindow window(nullptr, QPoint(100, 100));
+    window.Begin(TransferKind::Upload);
+    PaintCount count;
+    window.Bar()->installEventFilter(&count);
+    for (int n = 1; n <= 255; ++n)
+        window.AtRecord(n);
+    EXPECT_EQ(count.Paints, 0);
+    window.AwaitingReply();
+    EXPECT_EQ(window.Bar()->value(), 255);
+    EXPECT_GT(count.Paints, 0) << "the last record is drawn";
+    window.End();
+}
+
 TEST_F(TransferSimTest, DownloadAsksToSaveAChangedFileFirst)
 {
     ASSERT_TRUE(StartSim());

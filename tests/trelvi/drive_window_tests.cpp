@@ -4,6 +4,7 @@
 #include "control_status.h"
 #include "drive_window.h"
 #include "fake_serial_port.h"
+#include "names_progress_window.h"
 #include "picture_button.h"
 #include "record_commands.h"
 #include "scripted_dialogs.h"
@@ -158,6 +159,31 @@ TEST_F(DriveWindowTest, RendersRepliesAndSetsTipsOnModelChange)
     EXPECT_EQ(Named<QLabel>("actualText")->text(), QStringLiteral("0.0V"));
 }
 
+// Pixels of the bar's own colour along its middle row.
+int FilledLength(QWidget* bar, const QColor& colour)
+{
+    const QImage image = bar->grab().toImage();
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixelColor(x, image.height() / 2) == colour ? 1 : 0;
+    return n;
+}
+
+TEST_F(DriveWindowTest, BarsFollowEveryValue)
+{
+    // 178 inner pixels for 0..255; a small set-point must show, not vanish
+    // in a chunk.
+    const struct {
+        int Value;
+        int Pixels;
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 12, 8 }, { 13, 9 }, { 120, 84 }, { 243, 170 }, { 254, 177 }, { 255, 178 } };
+    for (const auto& c : cases) {
+        Poll(1, c.Value);
+        EXPECT_EQ(FilledLength(Named("setPointBar"), QColor(208, 51, 47)), c.Pixels) << c.Value;
+        EXPECT_EQ(FilledLength(Named("actualBar"), QColor(93, 160, 81)), c.Pixels) << c.Value;
+    }
+}
+
 TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
 {
     Poll(1, 100);
@@ -183,6 +209,36 @@ TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
         EXPECT_EQ(Last(), Frame(ImmediateStopRequest()));
         Poll(1, 100);
     }
+}
+
+// Counts the paint events of one widget.
+class PaintCount final : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(NamesProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
+{
+    // The progress of each vehicle is told between a reply and the next
+    // request; a bar that repaints itself there holds the load up.
+    NamesProgressWindow window(nullptr);
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("namesProgress"));
+    ASSERT_NE(bar, nullptr);
+    window.ShowVehicle(1);
+    window.Paint();
+    PaintCount count;
+    bar->installEventFilter(&count);
+    for (int n = 2; n <= 255; ++n)
+        window.ShowVehicle(n);
+    EXPECT_EQ(count.Paints, 0);
+    window.Paint();
+    EXPECT_EQ(bar->value(), 255);
+    EXPECT_GT(count.Paints, 0) << "the last vehicle is drawn";
 }
 
 TEST_F(DriveWindowTest, ButtonsSliderAndVehicleListSendTheirFrames)
@@ -372,7 +428,10 @@ TEST_F(StartUpTest, WithoutSettingsItWarnsOnceAndShowsTheInterfaceError)
     EXPECT_EQ(lines, std::vector<std::string>(255, "--------"));
 
     DriveWindow window(session, dialogs);
-    EXPECT_EQ(window.windowTitle(), QString());
+    // Empty as the title bar shows it: the platform would put the program's
+    // name in place of an empty title.
+    EXPECT_FALSE(window.windowTitle().isEmpty());
+    EXPECT_TRUE(window.windowTitle().trimmed().isEmpty());
     window.PollNow(); // COM0 never opens
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(

@@ -198,6 +198,32 @@ TEST_F(SessionTest, StatusTable)
     }
 }
 
+TEST_F(SessionTest, APortThisUserMayNotOpenIsNamedInTheStatusPictureTip)
+{
+    session.ClosePort();
+    port.Denied["COM1"] = "/dev/ttyUSB0";
+    session.Poll({});
+    EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
+    EXPECT_EQ(session.View().Picture, StatusPicture::StatCom);
+    EXPECT_EQ(session.View().StatusTip,
+        "Keine Berechtigung f\xFCr /dev/ttyUSB0: Benutzer der Gruppe 'dialout' hinzuf\xFCgen und neu anmelden.");
+    session.Poll({}); // each retry tells again
+    EXPECT_NE(session.View().StatusTip, "");
+
+    port.Denied.clear(); // the user joined the group: the retry opens the port
+    session.Poll({});
+    EXPECT_EQ(session.View().StatusTip, "");
+    Poll(Status {});
+    EXPECT_EQ(session.View().StatusText, "TVX bereit, Fahrtrichtung rechts");
+    EXPECT_EQ(session.View().StatusTip, "");
+
+    port.Existing.clear(); // missing, not forbidden
+    session.ClosePort();
+    session.Poll({});
+    EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
+    EXPECT_EQ(session.View().StatusTip, "");
+}
+
 TEST_F(SessionTest, VoltagesFollowFullScale)
 {
     Poll({ 1, 255, 100, 0, 0, 120 });

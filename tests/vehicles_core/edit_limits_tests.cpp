@@ -72,7 +72,7 @@ TEST(ApplyEditLimits, CorrectsEachFieldInOrder)
         {"Umax empty", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50,
          {2, 1, 6, 50, 50, 5, 5}, {MaxVoltageMsg}},
         {"decimal comma", "12,5", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50,
-         {12, 1, 6, 50, 50, 5, 5}, {}},
+         {12.5f, 1, 6, 50, 50, 5, 5}, {}},
         {"exponent", "1e1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50,
          {10, 1, 6, 50, 50, 5, 5}, {}},
         {"Umin above the new Umax", "10", "11", nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50,
@@ -158,6 +158,40 @@ TEST(ApplyEditLimits, NoValueIsRounded)
     EXPECT_EQ(copy.FrqB, 60.25f);
     EXPECT_EQ(copy.Tbes, 1.5f);
     EXPECT_EQ(copy.Tbre, 0.1f);
+}
+
+TEST(ApplyEditLimits, ACommaIsTheDecimalPoint)
+{
+    // German users type "10,5"; cutting it to 10 would be silently wrong.
+    VehicleRecord copy = DefaultRecord();
+    ApplyEditLimits({"Lok", "10,5", "1,5", "6,25", "50,5", "60,75", "2,5", "0,1", ""}, copy, nullptr);
+    EXPECT_EQ(copy.Umax, 10.5f);
+    EXPECT_EQ(copy.Umin, 1.5f);
+    EXPECT_EQ(copy.Uimp, 6.25f);
+    EXPECT_EQ(copy.FrqA, 50.5f);
+    EXPECT_EQ(copy.FrqB, 60.75f);
+    EXPECT_EQ(copy.Tbes, 2.5f);
+    EXPECT_EQ(copy.Tbre, 0.1f);
+
+    std::vector<std::string> shown;
+    ApplyEditLimits({"Lok", "20,5", "0", "6", "50", "50", "0", "0", ""}, copy,
+                    [&shown](const std::string& message) { shown.push_back(message); });
+    EXPECT_EQ(copy.Umax, 16.0f); // still corrected as a number
+    EXPECT_EQ(shown, std::vector<std::string>{MaxVoltageMsg});
+}
+
+TEST(ParseTypedNumber, ReadsACommaAsThePointAndOtherwiseAsFiles)
+{
+    const struct {
+        const char* text;
+        float expected;
+    } cases[] = {
+        {"10,5", 10.5f}, {"1,5 V", 1.5f}, {",5", 0.5f}, {"-0,25", -0.25f}, {"12.5", 12.5f},
+        {"1,5,3", 1.5f}, {"1.5,3", 1.5f}, {"10,", 10.0f}, {",", 0.0f},     {"", 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseTypedNumber(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(ParseNumber("12,5"), 12.0f); // files keep their rule
 }
 
 TEST(RecordDefaults, DefaultAndEmptyRecords)

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <iterator>
 
 namespace tvx {
@@ -180,6 +181,15 @@ QString ConnectWindow::StatusBarText() const
 void ConnectWindow::ShowStatus(const QString& text)
 {
     statusField_->setText(text);
+    // A text longer than the bar (the permission hint) wraps, and the bar
+    // grows upward over the list's empty lower end for it; the next short
+    // text gives the list its room back.
+    const int width = ClientWidth - 2 * statusField_->indent() - 12;
+    const int textHeight
+        = statusField_->fontMetrics().boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text).height();
+    const int height = std::clamp(textHeight + 8, StatusBarHeight, 3 * StatusBarHeight);
+    statusField_->setWordWrap(height > StatusBarHeight);
+    statusBar_->setGeometry(0, ClientHeight - height, ClientWidth, height);
     // The scan blocks the event loop; paint now so the user sees it advance.
     statusField_->repaint();
 }
@@ -205,25 +215,27 @@ ScanObserver ConnectWindow::ProgressObserver()
 
 void ConnectWindow::SearchDevices()
 {
+    std::vector<std::string> denied;
     {
         QtSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        denied = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
-    ShowStatus(QStringLiteral("Suche abgeschlossen"));
+    ShowStatus(FromWin1252(ScanDoneText("Suche abgeschlossen", denied)));
 }
 
 void ConnectWindow::CheckDevices()
 {
+    std::vector<std::string> denied;
     {
         QtSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        denied = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
-    ShowStatus(QStringLiteral("Kontrolle abgeschlossen"));
+    ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", denied)));
 }
 
 void ConnectWindow::EditDeviceName()

@@ -1,6 +1,7 @@
 #include "device_scan.h"
 
 #include "control_status.h"
+#include "device_link.h"
 #include "model_tables.h"
 #include "probe_device.h"
 
@@ -39,8 +40,10 @@ void Report(const ScanObserver& observer, const std::string& text)
 
 } // namespace
 
-void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+std::vector<std::string> SearchDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
+    std::vector<std::string> denied;
     std::array<int, DeviceCount> before {};
     for (int i = 0; i < DeviceCount; ++i) {
         before[static_cast<std::size_t>(i)] = table[i].ComPort;
@@ -53,6 +56,7 @@ void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const
         const ProbeResult probe = ProbeDevice(port, clock, n);
         if (probe.Outcome == ProbeOutcome::Busy)
             busy.push_back(n);
+        NoteDeniedDevice(denied, probe.DeniedDevice);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for
@@ -78,14 +82,18 @@ void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const
     }
     if (!busy.empty())
         Notify(observer);
+    return denied;
 }
 
-void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+std::vector<std::string> CheckDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
+    std::vector<std::string> denied;
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceEntry& entry = table[i];
         Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
         const ProbeResult probe = ProbeDevice(port, clock, entry.ComPort);
+        NoteDeniedDevice(denied, probe.DeniedDevice);
         switch (probe.Outcome) {
         case ProbeOutcome::NoPort:
             SetStatus(entry, StatusNoPort, StatusRed);
@@ -109,6 +117,13 @@ void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const 
         }
         Notify(observer);
     }
+    return denied;
+}
+
+std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices)
+{
+    const std::string hint = PortPermissionHint(deniedDevices);
+    return hint.empty() ? std::string(done) : std::string(done) + ". " + hint;
 }
 
 } // namespace tvx

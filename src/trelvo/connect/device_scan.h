@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -37,9 +38,16 @@ struct ScanObserver {
 // entry whose port was busy (held by a running program, such as a Trelvi)
 // keeps that port unless another entry's throttle answered there: a busy
 // port says nothing about the throttle behind it.
-void SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+// Both return the devices that this user may not open, for the hint.
+std::vector<std::string> SearchDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.
-void CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+std::vector<std::string> CheckDevices(
+    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+
+// The status-bar text after a search or check: done, then the permission
+// hint when some port was not permitted (Windows-1252).
+std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices);
 
 } // namespace tvx

@@ -13,6 +13,7 @@ ProbeResult ProbeDevice(SerialPort& port, Clock& clock, int portNumber)
     if (!link.OpenDevicePort()) {
         if (port.OpenFoundBusy())
             result.Outcome = ProbeOutcome::Busy;
+        result.DeniedDevice = link.DeniedDevice();
         link.Close();
         return result;
     }

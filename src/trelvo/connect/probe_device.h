@@ -5,6 +5,8 @@
 #include "link_frame.h"
 #include "serial_port.h"
 
+#include <string>
+
 namespace tvx {
 
 // The one wait for the reply; the search takes this long per existing port.
@@ -21,6 +23,7 @@ enum class ProbeOutcome {
 struct ProbeResult {
     ProbeOutcome Outcome = ProbeOutcome::NoPort;
     LinkFrame Reply{}; // valid for Reply and BadReply
+    std::string DeniedDevice; // NoPort because this user may not open it
 };
 
 // Opens "COM<portNumber>", sends the status query, waits ProbeWaitMs once and

@@ -18,8 +18,9 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Fehler!");
 
 // Repainting after every record would cost more than the line itself;
-// about 30 pictures a second look just as smooth. They are drawn while a
-// reply is on its way, so they cost the transfer no time.
+// about 30 pictures a second look just as smooth. All drawing, the bar's
+// own included, happens while a reply is on its way, never between a reply
+// and the next request, so it costs the transfer no time.
 constexpr qint64 PaintIntervalMs = 30;
 
 // The transfer class that reports to the host as well as to the window.
@@ -72,6 +73,14 @@ QString UploadPortText()
     return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
 }
 
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice)
+{
+    QString text = kind == TransferKind::Download ? DownloadPortText() : UploadPortText();
+    if (!deniedDevice.empty())
+        text += QLatin1Char('\n') + FromWin1252(PortPermissionHint({ deniedDevice }));
+    return text;
+}
+
 TransferProgressWindow::TransferProgressWindow(QWidget* parent, const QPoint& hostPos)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -110,13 +119,17 @@ void TransferProgressWindow::Identified(const std::string& label)
 
 void TransferProgressWindow::AtRecord(int n)
 {
-    bar_->setValue(n);
+    // Only noted: the bar repaints itself at once when its value moves a
+    // chunk, and here the line would stand still for it.
+    record_ = n;
     if (n == RecordCount)
         lastRecordShown_ = false;
 }
 
 void TransferProgressWindow::AwaitingReply()
 {
+    if (bar_->value() != record_)
+        bar_->setValue(record_);
     if (!lastRecordShown_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= PaintIntervalMs) {
         lastRecordShown_ = true;
         Paint();
@@ -180,7 +193,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     QWidget* parent = host.Window;
     switch (result.Outcome) {
     case TransferOutcome::PortUnavailable:
-        dialogs.Message(parent, ErrorTitle, kind == TransferKind::Download ? DownloadPortText() : UploadPortText());
+        dialogs.Message(parent, ErrorTitle, PortUnavailableText(kind, result.DeniedDevice));
         break;
     case TransferOutcome::Aborted:
         dialogs.Message(parent, ErrorTitle, TransferFailedText());

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -49,6 +50,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* label_ = nullptr;
     QElapsedTimer sincePaint_;
+    int record_ = 1; // the record the bar is to show
     bool lastRecordShown_ = true; // the full bar is drawn even between two regular paints
 };
 
@@ -66,6 +68,9 @@ QString DownloadPortText();
 QString UploadPortText();
 // The question before an Upload when the PC-to-throttle character table is unread.
 QString UnreadCharTableText();
+// The message for a port that did not open; a port this user may not open
+// adds the permission hint as a further line.
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
 
 // Download or Upload with the selected throttle, with its messages.
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host);
