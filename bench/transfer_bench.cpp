@@ -130,12 +130,12 @@ LineFigures ReadLine(bench::LogReader& log)
     }
     if (first < 0 || lastReply < 0 || gaps.empty())
         return f;
-    f.SpanMs = (lastReply - first) / 1000.0;
+    f.SpanMs = static_cast<double>(lastReply - first) / 1000.0;
     const qint64 shortest = *std::min_element(gaps.begin(), gaps.end());
     for (qint64 gap : gaps) {
         if (gap - shortest > 500) {
             ++f.Stalls;
-            f.StallMs += (gap - shortest) / 1000.0;
+            f.StallMs += static_cast<double>(gap - shortest) / 1000.0;
         }
     }
     return f;

@@ -198,6 +198,8 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
     EXPECT_FALSE(port.OpenFoundBusy());
     port.Close();
     QFile::remove(lock);
+}
+
 TEST_F(PortDirTest, AUserWithoutPermissionLearnsTheDevice)
 {
     Pty pty;
