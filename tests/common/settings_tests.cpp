@@ -17,11 +17,6 @@ std::string Slurp(const std::filesystem::path& p)
     return bytes;
 }
 
-void Spit(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 } // namespace
 
 TEST(Settings, FirstStartCreatesTheDefaultFile)

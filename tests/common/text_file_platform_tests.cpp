@@ -1,5 +1,6 @@
-// The file layer where the platforms differ: names beyond ASCII, and on
-// Windows the read-only attribute, sharing modes and device names.
+// The file layer where the platforms differ: names beyond ASCII, saves that
+// meet each other, and on Windows the read-only attribute, sharing modes and
+// device names.
 #include "settings.h"
 #include "test_dir.h"
 #include "text_file.h"
@@ -28,12 +29,6 @@ std::string RawBytes(const std::filesystem::path& p)
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-std::size_t EntryCount(const std::filesystem::path& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-}
-
 } // namespace
 
 // Users keep their vehicle files in folders such as "Züge", and the working
@@ -62,18 +57,52 @@ TEST(TextFilePaths, NamesWithUmlautsAreWrittenReplacedAndRead)
     ASSERT_TRUE(ReadSettingsForThrottle(folder / SettingsFileName, read));
     EXPECT_EQ(read[3].Name, table[3].Name);
     EXPECT_EQ(read[3].ComPort, 12);
-    EXPECT_EQ(EntryCount(folder), 2u) << "no temporary file left";
+    EXPECT_EQ(EntriesIn(folder), 2u) << "no temporary file left";
+}
+
+// Trelvo and Trelvi both save the names file, and Trelvi reads it meanwhile:
+// on either platform each save lands whole and no reader sees a torn file.
+TEST(TextFile, ConcurrentSavesOfOneFileNeverMix)
+{
+    TestDir dir;
+    const auto file = dir / "TFZnames0.tnf";
+    const std::string a(50000, 'a');
+    const std::string b(70000, 'b');
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    // A reader beside the writers, as Trelvi reads while Trelvo saves.
+    std::thread reader([&] {
+        while (!stop) {
+            std::string bytes;
+            if (ReadFileBytes(file, bytes) && bytes != a && bytes != b)
+                ++torn;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    auto saver = [&](const std::string& bytes, bool& saved) {
+        for (int i = 0; i < 40; ++i)
+            saved = WriteFileAtomically(file, bytes) && saved;
+    };
+    bool savedA = true;
+    bool savedB = true;
+    std::thread ta(saver, std::cref(a), std::ref(savedA));
+    std::thread tb(saver, std::cref(b), std::ref(savedB));
+    ta.join();
+    tb.join();
+    stop = true;
+    reader.join();
+    EXPECT_TRUE(savedA);
+    EXPECT_TRUE(savedB);
+    EXPECT_EQ(torn, 0);
+    const std::string result = RawBytes(file);
+    EXPECT_TRUE(result == a || result == b);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 // Windows only: read-only and hidden attributes, sharing modes and device names exist there alone.
 #ifdef _WIN32
 
 namespace {
-
-void Spit(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // A handle another program holds on a file, with the sharing it allows.
 class HeldOpen {
@@ -103,7 +132,7 @@ TEST(TextFileWindows, AReadOnlyFileIsNotReplaced)
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(WriteFileAtomically(file, "neu\r\n"));
     EXPECT_EQ(RawBytes(file), "alt\r\n");
-    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -116,7 +145,7 @@ TEST(TextFileWindows, AHiddenFileStaysHidden)
     ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
     EXPECT_EQ(RawBytes(file), "neu\r\n");
     EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 TEST(TextFileWindows, AFileOpenElsewhereKeepsItsOldContents)
@@ -132,7 +161,7 @@ TEST(TextFileWindows, AFileOpenElsewhereKeepsItsOldContents)
         ASSERT_TRUE(reader.IsOpen());
         EXPECT_FALSE(WriteFileAtomically(file, "neu\r\n")) << share;
         EXPECT_EQ(RawBytes(file), "alt\r\n");
-        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "no temporary file left";
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
     }
     // Closed before the save gives up: the save goes through.
     std::thread later;
@@ -172,7 +201,7 @@ TEST(TextFileWindows, DevicesPipesAndFoldersAreRefusedWithoutOpening)
         std::string bytes;
         EXPECT_TRUE(ReadFileBytes(dir / name, bytes)) << name;
     }
-    EXPECT_EQ(EntryCount(dir.Path()), 3u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);
 }
 
 TEST(TextFileWindows, LeftoversOfInterruptedSavesAreTakenOver)
@@ -185,50 +214,13 @@ TEST(TextFileWindows, LeftoversOfInterruptedSavesAreTakenOver)
     SetFileAttributesW(SaveTemporaryPath(file).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     ASSERT_TRUE(WriteFileAtomically(file, "neu\r\n"));
     EXPECT_EQ(RawBytes(file), "neu\r\n");
-    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 
     // A folder in the temporary file's place: written in place.
     std::filesystem::create_directory(SaveTemporaryPath(file));
     ASSERT_TRUE(WriteFileAtomically(file, "im Ordner\r\n"));
     EXPECT_EQ(RawBytes(file), "im Ordner\r\n");
-    EXPECT_EQ(EntryCount(dir.Path()), 2u);
-}
-
-TEST(TextFileWindows, ConcurrentSavesOfOneFileNeverMix)
-{
-    TestDir dir;
-    const auto file = dir / "TFZnames0.tnf";
-    const std::string a(50000, 'a');
-    const std::string b(70000, 'b');
-    std::atomic<bool> stop { false };
-    std::atomic<int> torn { 0 };
-    // A reader beside the writers, as Trelvi reads while Trelvo saves.
-    std::thread reader([&] {
-        while (!stop) {
-            std::string bytes;
-            if (ReadFileBytes(file, bytes) && bytes != a && bytes != b)
-                ++torn;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-    });
-    auto saver = [&](const std::string& bytes, bool& saved) {
-        for (int i = 0; i < 40; ++i)
-            saved = WriteFileAtomically(file, bytes) && saved;
-    };
-    bool savedA = true;
-    bool savedB = true;
-    std::thread ta(saver, std::cref(a), std::ref(savedA));
-    std::thread tb(saver, std::cref(b), std::ref(savedB));
-    ta.join();
-    tb.join();
-    stop = true;
-    reader.join();
-    EXPECT_TRUE(savedA);
-    EXPECT_TRUE(savedB);
-    EXPECT_EQ(torn, 0);
-    const std::string result = RawBytes(file);
-    EXPECT_TRUE(result == a || result == b);
-    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
 
 #endif

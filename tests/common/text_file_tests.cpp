@@ -61,21 +61,11 @@ TEST(TextFile, WritingThroughALinkReplacesTheLinkedFile)
 
 namespace {
 
-void Spit(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 [[maybe_unused]] std::string Slurp(const std::filesystem::path& p)
 {
     std::string bytes;
     EXPECT_TRUE(ReadFileBytes(p, bytes)) << p;
     return bytes;
-}
-
-[[maybe_unused]] std::size_t EntriesIn(const std::filesystem::path& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
 } // namespace
@@ -362,30 +352,6 @@ TEST(TextFile, ADanglingLinkKeepsItsPlaceAndGetsItsFile)
     std::filesystem::create_symlink("kreis1", dir / "kreis2");
     EXPECT_FALSE(WriteFileAtomically(dir / "kreis1", "x"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "kreis1"));
-}
-
-TEST(TextFile, ConcurrentSavesOfOneFileNeverMix)
-{
-    TestDir dir;
-    const auto file = dir / "Trelvo.ini";
-    const std::string a(50000, 'a');
-    const std::string b(70000, 'b');
-    bool allSaved = true;
-    auto saver = [&](const std::string& bytes, bool& saved) {
-        for (int i = 0; i < 40; ++i)
-            saved = WriteFileAtomically(file, bytes) && saved;
-    };
-    bool savedA = true;
-    bool savedB = true;
-    std::thread ta(saver, std::cref(a), std::ref(savedA));
-    std::thread tb(saver, std::cref(b), std::ref(savedB));
-    ta.join();
-    tb.join();
-    allSaved = savedA && savedB;
-    EXPECT_TRUE(allSaved);
-    const std::string result = Slurp(file);
-    EXPECT_TRUE(result == a || result == b);
-    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 #endif

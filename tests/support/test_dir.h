@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -27,5 +29,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Writes bytes as they are, bypassing the file layer under test.
+inline void Spit(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// How many entries a folder holds: a save must leave no temporary file.
+inline std::size_t EntriesIn(const std::filesystem::path& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
 
 } // namespace tvx
