@@ -147,32 +147,32 @@ TEST(ApplyEditLimits, NameModeAndText)
     EXPECT_EQ(copy.Text, "");
 }
 
-TEST(ApplyEditLimits, NoValueIsRounded)
-{
-    VehicleRecord copy = DefaultRecord();
-    ApplyEditLimits({"Lok", "12.34", "0.05", "6.66", "50.5", "60.25", "1.5", "0.1", ""}, copy, nullptr);
-    EXPECT_EQ(copy.Umax, 12.34f);
-    EXPECT_EQ(copy.Umin, 0.05f);
-    EXPECT_EQ(copy.Uimp, 6.66f);
-    EXPECT_EQ(copy.FrqA, 50.5f);
-    EXPECT_EQ(copy.FrqB, 60.25f);
-    EXPECT_EQ(copy.Tbes, 1.5f);
-    EXPECT_EQ(copy.Tbre, 0.1f);
-}
-
-TEST(ApplyEditLimits, ACommaIsTheDecimalPoint)
+TEST(ApplyEditLimits, ValuesAreTakenUnroundedWithAPointOrAComma)
 {
     // German users type "10,5"; cutting it to 10 would be silently wrong.
-    VehicleRecord copy = DefaultRecord();
-    ApplyEditLimits({"Lok", "10,5", "1,5", "6,25", "50,5", "60,75", "2,5", "0,1", ""}, copy, nullptr);
-    EXPECT_EQ(copy.Umax, 10.5f);
-    EXPECT_EQ(copy.Umin, 1.5f);
-    EXPECT_EQ(copy.Uimp, 6.25f);
-    EXPECT_EQ(copy.FrqA, 50.5f);
-    EXPECT_EQ(copy.FrqB, 60.75f);
-    EXPECT_EQ(copy.Tbes, 2.5f);
-    EXPECT_EQ(copy.Tbre, 0.1f);
+    const struct {
+        EditTexts Typed;
+        float Umax, Umin, Uimp, FrqA, FrqB, Tbes, Tbre;
+    } cases[] = {
+        {{"Lok", "12.34", "0.05", "6.66", "50.5", "60.25", "1.5", "0.1", ""}, 12.34f, 0.05f, 6.66f, 50.5f, 60.25f, 1.5f, 0.1f},
+        {{"Lok", "10,5", "1,5", "6,25", "50,5", "60,75", "2,5", "0,1", ""}, 10.5f, 1.5f, 6.25f, 50.5f, 60.75f, 2.5f, 0.1f},
+    };
+    for (const auto& c : cases) {
+        VehicleRecord copy = DefaultRecord();
+        ApplyEditLimits(c.Typed, copy, nullptr);
+        EXPECT_EQ(copy.Umax, c.Umax) << c.Typed.Umax;
+        EXPECT_EQ(copy.Umin, c.Umin) << c.Typed.Umin;
+        EXPECT_EQ(copy.Uimp, c.Uimp) << c.Typed.Uimp;
+        EXPECT_EQ(copy.FrqA, c.FrqA) << c.Typed.FrqA;
+        EXPECT_EQ(copy.FrqB, c.FrqB) << c.Typed.FrqB;
+        EXPECT_EQ(copy.Tbes, c.Tbes) << c.Typed.Tbes;
+        EXPECT_EQ(copy.Tbre, c.Tbre) << c.Typed.Tbre;
+    }
+}
 
+TEST(ApplyEditLimits, ACommaValueIsStillCorrectedAsANumber)
+{
+    VehicleRecord copy = DefaultRecord();
     std::vector<std::string> shown;
     ApplyEditLimits({"Lok", "20,5", "0", "6", "50", "50", "0", "0", ""}, copy,
                     [&shown](const std::string& message) { shown.push_back(message); });
