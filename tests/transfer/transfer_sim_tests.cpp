@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "encoding.h"
 #include "management_fixture.h"
+#include "paint_count.h"
 #include "sim_process.h"
 #include "test_dir.h"
 #include "text_file.h"
@@ -249,17 +250,6 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
     EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden an TVX übertragen"));
     EXPECT_FALSE(seen.managementEnabled);
 }
-
-// Counts the paint events of one widget.
-class PaintCount final : public QObject {
-public:
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST(TransferProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
 {

@@ -5,6 +5,7 @@
 #include "drive_window.h"
 #include "fake_serial_port.h"
 #include "names_progress_window.h"
+#include "paint_count.h"
 #include "picture_button.h"
 #include "record_commands.h"
 #include "scripted_dialogs.h"
@@ -210,17 +211,6 @@ TEST_F(DriveWindowTest, KeysActWhicheverControlHasTheFocus)
         Poll(1, 100);
     }
 }
-
-// Counts the paint events of one widget.
-class PaintCount final : public QObject {
-public:
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST(NamesProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
 {
