@@ -9,6 +9,7 @@
 #include "device_scan.h"
 #include "qt_serial_port.h"
 #include "trelvo_state.h"
+#include "upload_exchanges.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -107,12 +108,7 @@ bool TransferRun()
         ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - e0).count());
     };
     const auto t0 = BenchClock::now();
-    exchange(StatusQueryRequest());
-    for (int n = 1; n <= 255; ++n) {
-        exchange({WriteVehicleName, static_cast<std::uint8_t>(n), 11, 12, 13, 14, 0, 0, 0, 0, 0});
-        exchange({WriteVehicleData, static_cast<std::uint8_t>(n), 1, 120, 0, 60, 50, 50, 0, 0, 0});
-    }
-    exchange(SelectVehicleRequest(1));
+    bench::UploadExchanges(exchange);
     const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     const double limit = 512.0 * 22 * 10 / 57600;
     std::printf("| 512 | %.3f s | %.3f s | %.3f | %.3f | %.3f | %.3f | %d |\n", seconds, limit, seconds / limit,

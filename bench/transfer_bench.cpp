@@ -23,6 +23,7 @@
 #include "throttle_session.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
+#include "upload_exchanges.h"
 #include "vehicle_files.h"
 
 #include <QAbstractButton>
@@ -155,12 +156,7 @@ double BareLinkSeconds()
         ok = link.ExchangeFrame() == LinkResult::Ok && ok;
     };
     const auto t0 = BenchClock::now();
-    exchange(StatusQueryRequest());
-    for (int n = 1; n <= 255; ++n) {
-        exchange({ WriteVehicleName, static_cast<std::uint8_t>(n), 11, 12, 13, 14, 0, 0, 0, 0, 0 });
-        exchange({ WriteVehicleData, static_cast<std::uint8_t>(n), 1, 120, 0, 60, 50, 50, 0, 0, 0 });
-    }
-    exchange(SelectVehicleRequest(1));
+    bench::UploadExchanges(exchange);
     const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     return ok ? seconds : -1.0;
 }
