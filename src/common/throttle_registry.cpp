@@ -262,12 +262,13 @@ std::vector<RegisteredThrottle> OrphanedThrottles(
     const std::filesystem::path& folder, const std::filesystem::path& workDir, const std::string& programName)
 {
     std::vector<RegisteredThrottle> orphans;
+    const std::string ownWorkDir = RegistryWorkDir(workDir).string();
     for (const RegisteredThrottle& t : ReadThrottleRegistry(folder)) {
         if (!IsSameProcess(t.Pid, t.Started, programName)) {
             UnregisterThrottle(folder, t.Pid);
             continue;
         }
-        if (t.WorkDir != RegistryWorkDir(workDir).string() || IsSameProcess(t.OwnerPid, t.OwnerStarted, {}))
+        if (t.WorkDir != ownWorkDir || IsSameProcess(t.OwnerPid, t.OwnerStarted, {}))
             continue;
         orphans.push_back(t);
     }
