@@ -44,8 +44,8 @@ void Measure(const char* name, const std::function<bool()>& readFile)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const long extra = PeakRssKiB() - before;
         char line[256];
-        const int n = std::snprintf(
-            line, sizeof line, "| %s | %s | %.1f ms | %.1f MiB |\n", name, ok ? "read" : "refused", ms, static_cast<double>(extra) / 1024.0);
+        const int n = std::snprintf(line, sizeof line, "| %s | %s | %.1f ms | %.1f MiB |\n", name,
+            ok ? "read" : "refused", ms, static_cast<double>(extra) / 1024.0);
         if (write(fds[1], line, static_cast<std::size_t>(n)) != n)
             _exit(1);
         _exit(0);

@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <memory>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace tvx;
@@ -30,9 +30,9 @@ struct Sim {
     QTemporaryDir dir;
     QProcess process;
 
-    bool Start(const QStringList& extra, const QStringList& throttles = {QStringLiteral("COM3:5:0:1.74")})
+    bool Start(const QStringList& extra, const QStringList& throttles = { QStringLiteral("COM3:5:0:1.74") })
     {
-        QStringList args{QStringLiteral("--port-dir"), dir.path()};
+        QStringList args { QStringLiteral("--port-dir"), dir.path() };
         // TVX_BENCH_SIM_LOG=FILE keeps the simulator's timed log for a closer look.
         const QString log = qEnvironmentVariable("TVX_BENCH_SIM_LOG");
         if (!log.isEmpty())
@@ -83,15 +83,15 @@ bool LatencyRun(int pollMs, int count)
         ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
     }
     const double total = std::chrono::duration<double>(BenchClock::now() - begin).count();
-    std::printf("| %d ms | %d | %.0f | %.3f | %.3f | %.3f | %d |\n", pollMs, count, count / total,
-                Percentile(ms, 0.5), Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()), failures);
+    std::printf("| %d ms | %d | %.0f | %.3f | %.3f | %.3f | %d |\n", pollMs, count, count / total, Percentile(ms, 0.5),
+        Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()), failures);
     return failures == 0;
 }
 
 bool TransferRun()
 {
     Sim sim;
-    if (!sim.Start({QStringLiteral("--baud")}))
+    if (!sim.Start({ QStringLiteral("--baud") }))
         return false;
     QtSerialPort port;
     DeviceLink link(port, TrelvoPollIntervalMs);
@@ -112,7 +112,7 @@ bool TransferRun()
     const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     const double limit = 512.0 * 22 * 10 / 57600;
     std::printf("| 512 | %.3f s | %.3f s | %.3f | %.3f | %.3f | %.3f | %d |\n", seconds, limit, seconds / limit,
-                *std::min_element(ms.begin(), ms.end()), Percentile(ms, 0.5), Percentile(ms, 0.99), failures);
+        *std::min_element(ms.begin(), ms.end()), Percentile(ms, 0.5), Percentile(ms, 0.99), failures);
     return failures == 0;
 }
 
@@ -121,7 +121,7 @@ bool TransferRun()
 bool SearchRun()
 {
     Sim sim;
-    if (!sim.Start({}, {QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50")}))
+    if (!sim.Start({}, { QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50") }))
         return false;
     QtSerialPort port;
     auto table = std::make_unique<DeviceTableType>();

@@ -12,12 +12,12 @@
 // 57600-baud line time. On a display (QT_QPA_PLATFORM=xcb, DISPLAY set) the
 // windows open there, and Close all waits for a window manager to map its
 // wait window, as on a desktop.
+#include "bench_sim.h"
 #include "control_status.h"
 #include "device_link.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
-#include "bench_sim.h"
 #include "start_window.h"
 #include "throttle_control.h"
 #include "throttle_process.h"
@@ -203,8 +203,8 @@ int main(int argc, char** argv)
         return 1;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir(dir.path()).mkdir(QStringLiteral("run"));
-        QFile::setPermissions(QDir(dir.path()).filePath(QStringLiteral("run")), QFileDevice::ReadOwner
-                | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QDir(dir.path()).filePath(QStringLiteral("run")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QDir(dir.path()).filePath(QStringLiteral("run")).toUtf8());
     }
 

@@ -7,12 +7,12 @@
 // inside this program (on an 18th simulated throttle), pressed at random
 // moments from another thread while the 17 processes run.
 // Usage: trelvi_bench [seconds]   (default 30)
+#include "bench_sim.h"
 #include "control_status.h"
 #include "drive_window.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
-#include "bench_sim.h"
 
 #include <QApplication>
 #include <QDir>

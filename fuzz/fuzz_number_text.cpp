@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tvx::VehicleRecord record = tvx::DefaultRecord();
     record.FrqA = value; // the previous value a zero frequency falls back to
-    const tvx::EditTexts texts{parts[0], parts[1], parts[2], parts[3], parts[4],
-                               parts[5], parts[6], parts[7], parts[8]};
+    const tvx::EditTexts texts { parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7],
+        parts[8] };
     tvx::ApplyEditLimits(texts, record, nullptr);
     const bool inLimits = record.Name.size() <= 8 && record.Umax >= 2 && record.Umax <= 16 && record.Umin >= 0
         && record.Umin <= record.Umax && record.Uimp >= 0 && record.Uimp <= 16 && record.FrqA >= 16

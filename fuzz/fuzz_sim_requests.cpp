@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     std::string error;
-    const char* const specs[] = {"COM1:5:0:1.74", "COM1:3:6:1.50", "COM1:31:2:0.0"};
+    const char* const specs[] = { "COM1:5:0:1.74", "COM1:3:6:1.50", "COM1:31:2:0.0" };
     const auto config = tvx::ParseThrottleSpec(specs[data[0] % 3], error);
     if (!config)
         std::abort();

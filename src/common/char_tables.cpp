@@ -8,8 +8,7 @@ namespace tvx {
 
 namespace {
 
-template <std::size_t N>
-bool LoadTable(const std::filesystem::path& file, std::array<int, N>& table)
+template <std::size_t N> bool LoadTable(const std::filesystem::path& file, std::array<int, N>& table)
 {
     std::vector<std::string> lines;
     if (!ReadTextLines(file, lines, N))
@@ -31,7 +30,7 @@ void LoadCharTables(const std::filesystem::path& assetDir, CharTables& tables)
 
 ThrottleName EncodeVehicleName(const std::string& name, const CharTables& tables)
 {
-    ThrottleName codes{};
+    ThrottleName codes {};
     for (int i = 0; i < VehicleNameLength; ++i) {
         const unsigned char pc = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
         codes[i] = static_cast<std::uint8_t>(tables.win_tab[pc] & 0xFF);

@@ -13,8 +13,8 @@ constexpr int ThrottleCharCount = 77;
 constexpr int VehicleNameLength = 8;
 
 struct CharTables {
-    std::array<int, ThrottleCharCount> scroll_tab{}; // throttle code -> PC code (0 = no character)
-    std::array<int, 256> win_tab{};                  // PC code -> throttle code
+    std::array<int, ThrottleCharCount> scroll_tab {}; // throttle code -> PC code (0 = no character)
+    std::array<int, 256> win_tab {}; // PC code -> throttle code
     // Whether the files could be read: an unread win_tab turns every name
     // into code 0, and an Upload would wipe the names in the throttle.
     bool ScrollTabRead = false;

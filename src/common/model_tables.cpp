@@ -8,21 +8,21 @@ namespace tvx {
 
 const std::string& ModelNames(int modelIndex)
 {
-    static const std::array<std::string, ModelCount> names = {
-        "TVX5100 12V", "", "", "", "TVX5100 14V", "", "TVX5100AC", ""};
+    static const std::array<std::string, ModelCount> names
+        = { "TVX5100 12V", "", "", "", "TVX5100 14V", "", "TVX5100AC", "" };
     static const std::string empty;
     return (modelIndex >= 0 && modelIndex < ModelCount) ? names[modelIndex] : empty;
 }
 
 int ModelMaxVoltage(int modelIndex)
 {
-    static constexpr std::array<int, ModelCount> volts = {12, 0, 0, 0, 14, 0, 16, 0};
+    static constexpr std::array<int, ModelCount> volts = { 12, 0, 0, 0, 14, 0, 16, 0 };
     return (modelIndex >= 0 && modelIndex < ModelCount) ? volts[modelIndex] : 0;
 }
 
 const std::string& VoltageModeNames(int mode)
 {
-    static const std::array<std::string, 3> names = {"Gleichsp.", "Impulse", "TVXspezial"};
+    static const std::array<std::string, 3> names = { "Gleichsp.", "Impulse", "TVXspezial" };
     static const std::string empty;
     return (mode >= 1 && mode <= 3) ? names[mode - 1] : empty;
 }

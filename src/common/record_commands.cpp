@@ -19,7 +19,7 @@ int ClampedByte(double value)
 
 LinkFrame Record(int code, int recordNumber)
 {
-    LinkFrame f{};
+    LinkFrame f {};
     f[0] = static_cast<std::uint8_t>(code);
     f[1] = LowByte(recordNumber);
     return f;
@@ -111,7 +111,7 @@ LinkFrame ReadVehicleDataRequest(int recordNumber)
 
 std::string NameOfReply(const LinkFrame& reply, const CharTables& tables)
 {
-    ThrottleName codes{};
+    ThrottleName codes {};
     std::copy(reply.begin() + 2, reply.begin() + 2 + VehicleNameLength, codes.begin());
     return DecodeVehicleName(codes, tables);
 }

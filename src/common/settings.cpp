@@ -54,7 +54,7 @@ SettingsOutcome ReadSettings(const std::filesystem::path& file, StoredDeviceTabl
     StoredDeviceTable defaults;
     for (int i = 0; i < DeviceCount; ++i)
         defaults[i].Name = DefaultDeviceName(i);
-    table = StoredDeviceTable{};
+    table = StoredDeviceTable {};
     // Never replace a file that exists but could not be read. A dangling
     // link counts as no file: the save writes the file it names.
     std::error_code ec;

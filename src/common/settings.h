@@ -16,7 +16,7 @@ constexpr const char* SettingsReadFailedText = "Trelvo.ini konnte nicht geladen 
 struct StoredDevice {
     std::string Name; // Windows-1252
     std::string Type; // model name, empty when unknown
-    int ComPort = 0;  // 0 = not found
+    int ComPort = 0; // 0 = not found
 };
 
 using StoredDeviceTable = std::array<StoredDevice, DeviceCount>;

@@ -167,8 +167,8 @@ std::string FormatExportFile(const RecordTable& table)
     return JoinCrLf(lines);
 }
 
-bool WriteExportFile(const std::filesystem::path& exportFile, const std::filesystem::path& vehicleFile,
-                     const RecordTable& table)
+bool WriteExportFile(
+    const std::filesystem::path& exportFile, const std::filesystem::path& vehicleFile, const RecordTable& table)
 {
     // A vehicle file named "*.txt" is its own export path: never replace the
     // document with its table.

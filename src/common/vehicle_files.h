@@ -27,8 +27,8 @@ bool WriteVehicleFile(const std::filesystem::path& file, const RecordTable& tabl
 std::filesystem::path ExportPath(const std::filesystem::path& vehicleFile);
 std::string FormatExportFile(const RecordTable& table);
 // False on failure, and when exportFile is the vehicle file itself.
-bool WriteExportFile(const std::filesystem::path& exportFile, const std::filesystem::path& vehicleFile,
-                     const RecordTable& table);
+bool WriteExportFile(
+    const std::filesystem::path& exportFile, const std::filesystem::path& vehicleFile, const RecordTable& table);
 
 // "TFZnames<index>.tnf" in dir.
 std::filesystem::path NamesFilePath(const std::filesystem::path& dir, int throttleIndex);

@@ -171,10 +171,9 @@ std::string FormatFixed(double value, int decimals)
     char buffer[64];
     std::to_chars_result printed;
     const double magnitude = std::fabs(value);
-    if (magnitude <= static_cast<double>(FLT_MAX)
-        && static_cast<double>(static_cast<float>(value)) == value)
-        printed = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(magnitude),
-                                std::chars_format::scientific);
+    if (magnitude <= static_cast<double>(FLT_MAX) && static_cast<double>(static_cast<float>(value)) == value)
+        printed = std::to_chars(
+            buffer, buffer + sizeof buffer, static_cast<float>(magnitude), std::chars_format::scientific);
     else
         printed = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     const std::string scientific(buffer, printed.ptr);
@@ -236,8 +235,8 @@ std::string FormatFixed(double value, int decimals)
     return out;
 }
 
-void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
-                     const std::function<void(const std::string& message)>& warn)
+void ApplyEditLimits(
+    const EditTexts& texts, VehicleRecord& workingCopy, const std::function<void(const std::string& message)>& warn)
 {
     auto report = [&warn](const char* message) {
         if (warn)

@@ -8,7 +8,7 @@ namespace tvx {
 
 struct VehicleRecord {
     std::string Name; // Windows-1252
-    int Mode = 0;     // 1..3 when valid
+    int Mode = 0; // 1..3 when valid
     float Umax = 0.0f;
     float Umin = 0.0f;
     float Uimp = 0.0f;
@@ -27,12 +27,12 @@ struct VehicleRecord {
     bool operator!=(const VehicleRecord& other) const { return !(*this == other); }
 };
 
-constexpr int RecordCount = 255;          // records per file, throttle and library
+constexpr int RecordCount = 255; // records per file, throttle and library
 constexpr int RecordTableSize = 557;
 constexpr int ClipboardRecord = 0;
-constexpr int FirstFileRecord = 1;        // 1..255: the open vehicle file
-constexpr int WorkingCopyRecord = 256;    // the editor's working copy
-constexpr int LibraryBase = 300;          // library record m is LibraryBase + m
+constexpr int FirstFileRecord = 1; // 1..255: the open vehicle file
+constexpr int WorkingCopyRecord = 256; // the editor's working copy
+constexpr int LibraryBase = 300; // library record m is LibraryBase + m
 constexpr const char* EmptyRecordName = "--------";
 
 // 557 records, all zero records at start.
@@ -75,8 +75,8 @@ struct EditTexts {
 // Turns the texts into the working copy's fields, correcting each value into
 // its limits in the fixed order; warn is called once per correction with its
 // message (shown titled "Warnung!" and confirmed before the next step runs).
-void ApplyEditLimits(const EditTexts& texts, VehicleRecord& workingCopy,
-                     const std::function<void(const std::string& message)>& warn);
+void ApplyEditLimits(
+    const EditTexts& texts, VehicleRecord& workingCopy, const std::function<void(const std::string& message)>& warn);
 
 // The ten display texts of a record for lists and the printout.
 std::array<std::string, 10> RowTexts(const VehicleRecord& record);

@@ -9,7 +9,7 @@ namespace {
 
 LinkFrame Control(int b1, int b2, int b3, int b4, int b5, int b7, int b8)
 {
-    LinkFrame f{};
+    LinkFrame f {};
     f[0] = ControlStatus;
     f[1] = LowByte(b1);
     f[2] = LowByte(b2);
@@ -24,15 +24,39 @@ LinkFrame Control(int b1, int b2, int b3, int b4, int b5, int b7, int b8)
 
 } // namespace
 
-LinkFrame StatusQueryRequest() { return Control(0, 0, 0, 0, 0, 0, 0); }
-LinkFrame StatusQueryWithReversingPulseRequest() { return Control(0, 0, 0, 0, 0, 1, 0); }
-LinkFrame SetSpeedRequest(int setPoint) { return Control(0, 0, 1, std::clamp(setPoint, 0, 255), 0, 0, 0); }
-LinkFrame ImmediateStopRequest() { return Control(0, 0, 1, 0, 1, 0, 0); }
-LinkFrame StopDirectionRequest(bool left) { return Control(0, 0, 1, 0, 1, 1, left ? 1 : 0); }
-LinkFrame SelectVehicleRequest(int vehicleNumber) { return Control(1, vehicleNumber, 0, 0, 0, 0, 0); }
+LinkFrame StatusQueryRequest()
+{
+    return Control(0, 0, 0, 0, 0, 0, 0);
+}
+LinkFrame StatusQueryWithReversingPulseRequest()
+{
+    return Control(0, 0, 0, 0, 0, 1, 0);
+}
+LinkFrame SetSpeedRequest(int setPoint)
+{
+    return Control(0, 0, 1, std::clamp(setPoint, 0, 255), 0, 0, 0);
+}
+LinkFrame ImmediateStopRequest()
+{
+    return Control(0, 0, 1, 0, 1, 0, 0);
+}
+LinkFrame StopDirectionRequest(bool left)
+{
+    return Control(0, 0, 1, 0, 1, 1, left ? 1 : 0);
+}
+LinkFrame SelectVehicleRequest(int vehicleNumber)
+{
+    return Control(1, vehicleNumber, 0, 0, 0, 0, 0);
+}
 
-int AddressOf(std::uint8_t addressModel) { return addressModel & 31; }
-int ModelIndexOf(std::uint8_t addressModel) { return (addressModel & 224) / 32; }
+int AddressOf(std::uint8_t addressModel)
+{
+    return addressModel & 31;
+}
+int ModelIndexOf(std::uint8_t addressModel)
+{
+    return (addressModel & 224) / 32;
+}
 
 StatusReply DecodeStatusReply(const LinkFrame& reply)
 {

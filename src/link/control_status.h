@@ -24,7 +24,7 @@ struct StatusReply {
     int Direction = 0;
     int DeviceMessage = 0;
     int FullScale = 0; // tenths of a volt for value 255
-    int Address = 0;   // 0..31
+    int Address = 0; // 0..31
     int ModelIndex = 0; // 0..7
     int FirmwareMajor = 0;
     int FirmwareMinor = 0;

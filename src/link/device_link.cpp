@@ -51,7 +51,9 @@ void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& devi
 }
 
 DeviceLink::DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock)
-    : port_(port), clock_(clock), pollIntervalMs_(pollIntervalMs)
+    : port_(port)
+    , clock_(clock)
+    , pollIntervalMs_(pollIntervalMs)
 {
 }
 
@@ -100,7 +102,7 @@ LinkResult DeviceLink::ExchangeFrame()
         WhileAwaitingReply();
     for (;;) {
         if (port_.BytesWaiting() >= FrameSize) {
-            LinkFrame frame{};
+            LinkFrame frame {};
             const int got = port_.Read(frame.data(), FrameSize);
             if (got != FrameSize || port_.TakeLineError()) {
                 Result = LinkResult::PortError;

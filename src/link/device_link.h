@@ -41,8 +41,8 @@ public:
     // Sends Request (checksum filled in here), fills Reply and sets Result.
     LinkResult ExchangeFrame();
 
-    LinkFrame Request{};
-    LinkFrame Reply{};
+    LinkFrame Request {};
+    LinkFrame Reply {};
     LinkResult Result = LinkResult::Ok;
 
     // Runs once per exchange, right after the request went out: the reply

@@ -22,7 +22,7 @@ bool ChecksumMatches(const LinkFrame& frame)
 
 LinkFrame SealedFrame(std::initializer_list<long> bytes)
 {
-    LinkFrame frame{};
+    LinkFrame frame {};
     std::size_t i = 0;
     for (long b : bytes) {
         if (i >= FrameSize - 1)

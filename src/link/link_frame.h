@@ -46,5 +46,4 @@ constexpr std::uint8_t LowByte(long value)
     return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFFu);
 }
 
-
 } // namespace tvx

@@ -43,8 +43,8 @@ QStringList ScanSystemSerialPorts()
     }
     QCollator collator;
     collator.setNumericMode(true);
-    std::sort(builtIn.begin(), builtIn.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(
+        builtIn.begin(), builtIn.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return ordered + builtIn;
 }
 

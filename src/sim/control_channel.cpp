@@ -23,7 +23,7 @@ bool ControlChannel::Open(const std::string& where, std::string& error)
         fd_ = STDIN_FILENO;
         return true;
     }
-    struct stat st{};
+    struct stat st { };
     if (lstat(where.c_str(), &st) == 0 && !S_ISFIFO(st.st_mode)) {
         error = "control path " + where + " exists and is not a FIFO";
         return false;

@@ -9,17 +9,17 @@ namespace tvx {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char*>, 9> KindNames = {{
-    {FaultKind::Silent, "silent"},
-    {FaultKind::BadSum, "badsum"},
-    {FaultKind::Reject, "reject"},
-    {FaultKind::Short, "short"},
-    {FaultKind::Late, "late"},
-    {FaultKind::Stray, "stray"},
-    {FaultKind::Extra, "extra"},
-    {FaultKind::Unplug, "unplug"},
-    {FaultKind::Replug, "replug"},
-}};
+constexpr std::array<std::pair<FaultKind, const char*>, 9> KindNames = { {
+    { FaultKind::Silent, "silent" },
+    { FaultKind::BadSum, "badsum" },
+    { FaultKind::Reject, "reject" },
+    { FaultKind::Short, "short" },
+    { FaultKind::Late, "late" },
+    { FaultKind::Stray, "stray" },
+    { FaultKind::Extra, "extra" },
+    { FaultKind::Unplug, "unplug" },
+    { FaultKind::Replug, "replug" },
+} };
 
 } // namespace
 
@@ -66,8 +66,8 @@ std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& er
     const std::string trigger = rest.substr(at + 1);
     const auto sep = trigger.find(':');
     const auto code = ParseBoundedInt(trigger.substr(0, sep), 1, 5);
-    const auto nth = (sep == std::string::npos) ? std::nullopt
-                                                : ParseBoundedInt(trigger.substr(sep + 1), 1, 1000000000);
+    const auto nth
+        = (sep == std::string::npos) ? std::nullopt : ParseBoundedInt(trigger.substr(sep + 1), 1, 1000000000);
     if (!code || !nth) {
         error = "bad trigger \"@" + trigger + "\" (code 1 to 5, count from 1)";
         return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& er
 
 void FaultPlan::Add(const FaultSpec& spec)
 {
-    faults_.push_back({spec, 0});
+    faults_.push_back({ spec, 0 });
 }
 
 void FaultPlan::Clear()

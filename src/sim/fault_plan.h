@@ -12,10 +12,10 @@ enum class FaultKind {
     Silent, // no reply
     BadSum, // reply with a wrong checksum
     Reject, // reply with byte 0 = 0 and a correct checksum
-    Short,  // only the first 10 reply bytes
-    Late,   // reply after 300 ms
-    Stray,  // 3 garbage bytes just before the reply
-    Extra,  // 3 garbage bytes just after the reply
+    Short, // only the first 10 reply bytes
+    Late, // reply after 300 ms
+    Stray, // 3 garbage bytes just before the reply
+    Extra, // 3 garbage bytes just after the reply
     Unplug, // the device vanishes
     Replug, // the device vanishes and comes back on a new pseudo-terminal
 };

@@ -10,7 +10,7 @@ void FrameAssembler::Feed(const std::uint8_t* data, std::size_t size, SimNanos n
             firstByte_ = now;
         partial_[filled_++] = data[i];
         if (filled_ == partial_.size()) {
-            out.push_back({partial_, firstByte_});
+            out.push_back({ partial_, firstByte_ });
             filled_ = 0;
         }
     }

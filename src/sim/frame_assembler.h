@@ -14,7 +14,7 @@ namespace tvx {
 constexpr SimNanos PartialFrameGap = 20 * NanosPerMilli;
 
 struct ArrivedFrame {
-    LinkFrame frame{};
+    LinkFrame frame {};
     SimNanos firstByte = 0; // when its first byte came in
 };
 
@@ -29,7 +29,7 @@ public:
     void Reset() { filled_ = 0; }
 
 private:
-    LinkFrame partial_{};
+    LinkFrame partial_ {};
     std::size_t filled_ = 0;
     SimNanos firstByte_ = 0;
     SimNanos lastByte_ = 0;

@@ -32,7 +32,7 @@ std::string AssetDirOfProgram(const char* argv0)
     std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(argv0);
     const auto slash = exe.rfind('/');
     const std::string programDir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-    struct stat st{};
+    struct stat st { };
     if (stat((programDir + "/Assets").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return programDir + "/Assets";
 #ifdef TRELVO_INSTALLED_ASSETS
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -47,7 +47,7 @@ bool PtyPort::Open(const std::string& linkPath, std::string& error)
         Close();
         return false;
     }
-    termios tio{};
+    termios tio {};
     if (tcgetattr(ownSlave_, &tio) == 0) {
         cfmakeraw(&tio);
         cfsetispeed(&tio, B57600);

@@ -21,8 +21,8 @@ bool RequestLog::Open(const std::string& path, std::string& error)
     return true;
 }
 
-void RequestLog::Write(std::int64_t micros, const std::string& port, bool request, const std::uint8_t* data,
-                       std::size_t size)
+void RequestLog::Write(
+    std::int64_t micros, const std::string& port, bool request, const std::uint8_t* data, std::size_t size)
 {
     if (!file_)
         return;

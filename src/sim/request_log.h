@@ -19,8 +19,7 @@ public:
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
 
-    void Write(std::int64_t micros, const std::string& port, bool request, const std::uint8_t* data,
-               std::size_t size);
+    void Write(std::int64_t micros, const std::string& port, bool request, const std::uint8_t* data, std::size_t size);
 
 private:
     std::FILE* file_ = nullptr;

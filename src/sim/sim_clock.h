@@ -17,7 +17,7 @@ constexpr SimNanos ByteTimeNanos = NanosPerSecond * 10 / 57600;
 
 inline SimNanos MonotonicNanos()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<SimNanos>(ts.tv_sec) * NanosPerSecond + ts.tv_nsec;
 }

@@ -104,7 +104,7 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             error = "records for " + ComPortName(*com) + " are given twice";
             return std::nullopt;
         }
-        options.seeds.push_back({*com, text.substr(colon + 1)});
+        options.seeds.push_back({ *com, text.substr(colon + 1) });
     }
     return options;
 }

@@ -18,7 +18,7 @@ struct RecordSeed {
 
 struct SimOptions {
     std::string portDir;
-    std::string logPath;     // empty: no log
+    std::string logPath; // empty: no log
     std::string controlPath; // "-" standard input, else a FIFO; empty: none
     bool baud = false;
     // Each reply leaves this much later, like a USB adapter whose latency

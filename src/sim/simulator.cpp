@@ -10,8 +10,8 @@ namespace tvx {
 
 namespace {
 
-constexpr std::uint8_t StrayBytes[3] = {0x55, 0xAA, 0x33};
-constexpr std::uint8_t ExtraBytes[3] = {0x0F, 0xF0, 0x3C};
+constexpr std::uint8_t StrayBytes[3] = { 0x55, 0xAA, 0x33 };
+constexpr std::uint8_t ExtraBytes[3] = { 0x0F, 0xF0, 0x3C };
 constexpr SimNanos IdleWait = 1000 * NanosPerMilli;
 // A timed wake-up arrives tens of microseconds late, a large part of a byte
 // time at 57600 baud; deadlines closer than this are met by polling without
@@ -26,7 +26,9 @@ bool Has(const std::vector<FaultKind>& kinds, FaultKind kind)
 } // namespace
 
 Simulator::Simulator(SimOptions options, std::string assetDir)
-    : options_(std::move(options)), assetDir_(std::move(assetDir)), start_(MonotonicNanos())
+    : options_(std::move(options))
+    , assetDir_(std::move(assetDir))
+    , start_(MonotonicNanos())
 {
 }
 
@@ -253,18 +255,18 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
         fdPorts.clear();
         for (auto& port : ports_) {
             if (port->pty.IsOpen()) {
-                fds.push_back({port->pty.MasterFd(), POLLIN, 0});
+                fds.push_back({ port->pty.MasterFd(), POLLIN, 0 });
                 fdPorts.push_back(port.get());
             }
         }
         const bool listening = control_.Fd() >= 0;
         if (listening)
-            fds.push_back({control_.Fd(), POLLIN, 0});
+            fds.push_back({ control_.Fd(), POLLIN, 0 });
 
         SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
         if (options_.baud && wait < SpinThreshold)
             wait = 0;
-        const timespec timeout{static_cast<time_t>(wait / NanosPerSecond), static_cast<long>(wait % NanosPerSecond)};
+        const timespec timeout { static_cast<time_t>(wait / NanosPerSecond), static_cast<long>(wait % NanosPerSecond) };
         const int ready = ppoll(fds.data(), fds.size(), &timeout, waitMask);
         if (ready <= 0)
             continue; // timeout, or a signal: the loop condition decides

@@ -42,11 +42,15 @@ public:
 
 private:
     struct Burst {
-        std::vector<std::uint8_t> bytes;  // what goes on the line
+        std::vector<std::uint8_t> bytes; // what goes on the line
         std::vector<std::uint8_t> logged; // the reply as sent, for the log
     };
     struct Port {
-        Port(const ThrottleConfig& config, SimNanos now) : model(config, now), name(ComPortName(config.comNumber)) {}
+        Port(const ThrottleConfig& config, SimNanos now)
+            : model(config, now)
+            , name(ComPortName(config.comNumber))
+        {
+        }
         ThrottleModel model;
         std::string name;
         std::string linkPath;
@@ -55,9 +59,9 @@ private:
         FaultPlan faults;
         PtyPort pty;
         FrameAssembler assembler;
-        std::deque<ArrivedFrame> arriving;           // frames still on the line (--baud)
-        SimNanos receiveFree = 0;                    // when the line towards the throttle is free again
-        std::multimap<SimNanos, Burst> scheduled;    // replies waiting for their time
+        std::deque<ArrivedFrame> arriving; // frames still on the line (--baud)
+        SimNanos receiveFree = 0; // when the line towards the throttle is free again
+        std::multimap<SimNanos, Burst> scheduled; // replies waiting for their time
         std::deque<std::pair<SimNanos, std::uint8_t>> paced; // reply bytes, one byte time apart (--baud)
         SimNanos sendFree = 0;
     };

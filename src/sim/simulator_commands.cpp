@@ -93,7 +93,7 @@ std::string Simulator::HandleCommand(const std::string& line)
     if (verb == "set") {
         if (!port)
             return "error no throttle on " + words[1];
-        const std::vector<std::string> args = words.size() == 3 ? SplitWords(words[2], 1) : std::vector<std::string>{};
+        const std::vector<std::string> args = words.size() == 3 ? SplitWords(words[2], 1) : std::vector<std::string> {};
         if (args.size() == 2 && args[0] == "message") {
             const auto message = ParseBoundedInt(args[1], 0, 255);
             if (!message)
@@ -102,7 +102,8 @@ std::string Simulator::HandleCommand(const std::string& line)
             return "ok";
         }
         if (!args.empty() && args[0] == "record") {
-            const std::vector<std::string> recordArgs = args.size() == 2 ? SplitWords(args[1], 1) : std::vector<std::string>{};
+            const std::vector<std::string> recordArgs
+                = args.size() == 2 ? SplitWords(args[1], 1) : std::vector<std::string> {};
             if (recordArgs.size() == 2)
                 return SetRecord(*port, recordArgs[0], recordArgs[1]);
         }

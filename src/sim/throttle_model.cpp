@@ -11,12 +11,13 @@ namespace {
 
 constexpr std::size_t TbesIndex = 14;
 constexpr std::size_t TbreIndex = 15;
-constexpr std::uint8_t RecordDefaults[8] = {1, 120, 0, 60, 50, 50, 0, 0};
+constexpr std::uint8_t RecordDefaults[8] = { 1, 120, 0, 60, 50, 50, 0, 0 };
 
 } // namespace
 
 ThrottleModel::ThrottleModel(const ThrottleConfig& config, SimNanos now)
-    : config_(config), lastUpdate_(now)
+    : config_(config)
+    , lastUpdate_(now)
 {
     for (SimRecord& record : records_) {
         for (std::size_t i = 0; i < 8; ++i) {
@@ -95,7 +96,7 @@ LinkFrame ThrottleModel::HandleControlStatus(const LinkFrame& request)
     }
 
     status_.actualValue = ReportedActual();
-    LinkFrame reply{};
+    LinkFrame reply {};
     reply[0] = ControlStatus;
     reply[1] = LowByte(status_.selectedVehicle);
     reply[2] = LowByte(status_.setPoint);
@@ -118,7 +119,7 @@ LinkFrame ThrottleModel::Handle(const LinkFrame& request, SimNanos now)
         return HandleControlStatus(request);
 
     pulseCount_ = 0;
-    LinkFrame reply{};
+    LinkFrame reply {};
     const int n = request[1];
     if (n == 0) {
         SealFrame(reply); // byte 0 = 0: there is no record 0

@@ -59,7 +59,7 @@ private:
     int ReportedActual() const;
 
     ThrottleConfig config_;
-    std::array<SimRecord, SimRecordCount> records_{};
+    std::array<SimRecord, SimRecordCount> records_ {};
     ThrottleStatus status_;
     double actual_ = 0.0; // exact position between requests
     SimNanos lastUpdate_ = 0;

@@ -7,9 +7,9 @@
 namespace tvx {
 
 struct ThrottleConfig {
-    int comNumber = 0;   // n of "COMn"
-    int address = 0;     // 0..31
-    int modelIndex = 0;  // 0..7
+    int comNumber = 0; // n of "COMn"
+    int address = 0; // 0..31
+    int modelIndex = 0; // 0..7
     int firmwareMajor = 0;
     int firmwareMinor = 0; // hundredths
 };

@@ -6,7 +6,7 @@ StoredDeviceTable StoredPart(const DeviceTableType& table)
 {
     StoredDeviceTable stored;
     for (int i = 0; i < DeviceCount; ++i)
-        stored[i] = {table[i].Name, table[i].Type, table[i].ComPort};
+        stored[i] = { table[i].Name, table[i].Type, table[i].ComPort };
     return stored;
 }
 

@@ -32,7 +32,7 @@ struct ScreenPoint {
 struct DeviceEntry {
     std::string Name; // stored in "Trelvo.ini"
     std::string Type; // stored
-    int ComPort = 0;  // stored; 0 = not found
+    int ComPort = 0; // stored; 0 = not found
     std::string StatusText;
     Rgb StatusColor;
     // The Trelvi process started for this device; null when none.
@@ -45,9 +45,9 @@ struct TrelvoState {
     RecordTable Records;
     DeviceTableType DeviceTable;
     CharTables Tables;
-    std::array<ScreenPoint, DeviceCount> ThrottleWindowSlots{};
+    std::array<ScreenPoint, DeviceCount> ThrottleWindowSlots {};
     int SelectedDevice = 0;
-    ScreenPoint StartWindowPos{50, 50};
+    ScreenPoint StartWindowPos { 50, 50 };
     int NextDevice = 0;
     int NextSlot = 0;
     bool ConnectWindowOpen = false;

@@ -40,14 +40,19 @@ TEST(CharTables, NamesArePaddedCutAndSubstituted)
     const CharTables t = ShippedTables();
     // Six characters come back with the two padding blanks.
     EXPECT_EQ(DecodeVehicleName(EncodeVehicleName("BR 218", t), t), "BR 218  ");
-    EXPECT_EQ(DecodeVehicleName(EncodeVehicleName("K\xF6" "f III (DB)", t), t), "K\xF6" "f III ");
+    EXPECT_EQ(DecodeVehicleName(EncodeVehicleName("K\xF6"
+                                                  "f III (DB)",
+                                    t),
+                  t),
+        "K\xF6"
+        "f III ");
     // Characters outside the set are sent as "-".
     EXPECT_EQ(DecodeVehicleName(EncodeVehicleName("Lok #3:1", t), t), "Lok -3-1");
-    EXPECT_EQ(EncodeVehicleName("", t), ThrottleName{}) << "blank is code 0";
+    EXPECT_EQ(EncodeVehicleName("", t), ThrottleName {}) << "blank is code 0";
     // Codes without an entry show as "-"; an entry 0 contributes nothing.
     CharTables sparse = t;
     sparse.scroll_tab[5] = 0;
-    EXPECT_EQ(DecodeVehicleName({11, 200, 5, 12, 0, 0, 0, 0}, sparse), "A-B    ");
+    EXPECT_EQ(DecodeVehicleName({ 11, 200, 5, 12, 0, 0, 0, 0 }, sparse), "A-B    ");
 }
 
 TEST(CharTables, MissingOrShortFilesLeaveZeros)

@@ -30,7 +30,8 @@ TEST(RecordCommands, RoundingIsHalfToEven)
     const struct {
         double value;
         long rounded;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {119.6, 120}, {122.5, 122}, {123.5, 124}, {-0.5, 0}, {254.49, 254}};
+    } cases[] = { { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { 119.6, 120 }, { 122.5, 122 }, { 123.5, 124 }, { -0.5, 0 },
+        { 254.49, 254 } };
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
@@ -75,7 +76,7 @@ TEST(RecordCommands, WriteDataLayout)
     r.Tbes = 100.0f;
     r.Tbre = 5.0f;
     const LinkFrame f = WriteVehicleDataRequest(7, r, UploadLimitsOf(Throttle(0, 1, 50)));
-    const LinkFrame expected = SealedFrame({3, 7, 2, 120, 12, 60, 80, 120, 90, 5});
+    const LinkFrame expected = SealedFrame({ 3, 7, 2, 120, 12, 60, 80, 120, 90, 5 });
     EXPECT_EQ(f, expected);
     EXPECT_EQ(r.Umax, 13.0f) << "capping never changes the record";
 }
@@ -99,13 +100,13 @@ TEST(RecordCommands, NamesArePaddedCutAndDecoded)
 
 TEST(RecordCommands, ReadRequestsAndDataReply)
 {
-    EXPECT_EQ(ReadVehicleNameRequest(9), SealedFrame({4, 9}));
-    EXPECT_EQ(ReadVehicleDataRequest(255), SealedFrame({5, 255}));
+    EXPECT_EQ(ReadVehicleNameRequest(9), SealedFrame({ 4, 9 }));
+    EXPECT_EQ(ReadVehicleDataRequest(255), SealedFrame({ 5, 255 }));
 
     VehicleRecord r = DefaultRecord();
     r.Name = "Kö 4711";
     r.Text = "bleibt";
-    StoreDataReply(SealedFrame({5, 1, 2, 125, 0, 60, 80, 120, 10, 5}), r);
+    StoreDataReply(SealedFrame({ 5, 1, 2, 125, 0, 60, 80, 120, 10, 5 }), r);
     EXPECT_EQ(r.Mode, 2);
     EXPECT_FLOAT_EQ(r.Umax, 12.5f);
     EXPECT_FLOAT_EQ(r.Umin, 0.0f);

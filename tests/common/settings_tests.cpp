@@ -45,12 +45,18 @@ TEST(Settings, RoundTripKeepsUmlautsAsSingleBytesAndEmptyNames)
     TestDir dir;
     StoredDeviceTable table;
     for (int i = 0; i < DeviceCount; ++i)
-        table[i] = {DefaultDeviceName(i), "", 0};
-    table[2] = {"Br\xFC" "cke S\xFC" "d", "TVX5100 12V", 12};
-    table[3] = {"", "TVX5100AC", 99};
+        table[i] = { DefaultDeviceName(i), "", 0 };
+    table[2] = { "Br\xFC"
+                 "cke S\xFC"
+                 "d",
+        "TVX5100 12V", 12 };
+    table[3] = { "", "TVX5100AC", 99 };
     ASSERT_TRUE(WriteSettings(dir / SettingsFileName, table));
     const std::string bytes = Slurp(dir / SettingsFileName);
-    EXPECT_NE(bytes.find("Br\xFC" "cke S\xFC" "d\r\nTVX5100 12V\r\n12\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Br\xFC"
+                         "cke S\xFC"
+                         "d\r\nTVX5100 12V\r\n12\r\n"),
+        std::string::npos);
     EXPECT_NE(bytes.find("\r\n\r\nTVX5100AC\r\n99\r\n"), std::string::npos);
 
     StoredDeviceTable back;
@@ -66,13 +72,19 @@ TEST(Settings, ALineBreakInANameDoesNotShiftTheFile)
 {
     TestDir dir;
     StoredDeviceTable table;
-    table[0] = {"Br\xFC" "cke\r\nS\xFC" "d", "TVX5100 12V", 3};
-    table[1] = {"Halle\n", "", 7};
+    table[0] = { "Br\xFC"
+                 "cke\r\nS\xFC"
+                 "d",
+        "TVX5100 12V", 3 };
+    table[1] = { "Halle\n", "", 7 };
     ASSERT_TRUE(WriteSettings(dir / SettingsFileName, table));
     EXPECT_EQ(SplitLines(Slurp(dir / SettingsFileName)).size(), 51u);
     StoredDeviceTable back;
     ASSERT_TRUE(ReadSettingsForThrottle(dir / SettingsFileName, back));
-    EXPECT_EQ(back[0].Name, "Br\xFC" "cke  S\xFC" "d");
+    EXPECT_EQ(back[0].Name,
+        "Br\xFC"
+        "cke  S\xFC"
+        "d");
     EXPECT_EQ(back[0].ComPort, 3);
     EXPECT_EQ(back[1].Name, "Halle ");
     EXPECT_EQ(back[1].ComPort, 7);

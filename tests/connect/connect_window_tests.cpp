@@ -116,11 +116,11 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
         const char* Picture; // file in the Assets folder, or empty
     };
     const Control controls[] = {
-        {"SearchButton", {10, 10, 25, 25}, "Nach angeschlossenen TVX suchen", "suchen.bmp"},
-        {"CheckButton", {40, 10, 25, 25}, "TVX und Schnittstellen kontrollieren", "TVXkontrollieren.bmp"},
-        {"NameButton", {90, 10, 25, 25}, "Name für TVX eintragen", "bearbeiten.bmp"},
-        {"HelpButton", {329, 10, 25, 25}, "Hilfe", "Hilfe.bmp"},
-        {"DeviceList", {10, 45, 344, 280}, "", ""},
+        { "SearchButton", { 10, 10, 25, 25 }, "Nach angeschlossenen TVX suchen", "suchen.bmp" },
+        { "CheckButton", { 40, 10, 25, 25 }, "TVX und Schnittstellen kontrollieren", "TVXkontrollieren.bmp" },
+        { "NameButton", { 90, 10, 25, 25 }, "Name für TVX eintragen", "bearbeiten.bmp" },
+        { "HelpButton", { 329, 10, 25, 25 }, "Hilfe", "Hilfe.bmp" },
+        { "DeviceList", { 10, 45, 344, 280 }, "", "" },
     };
     for (const Control& c : controls) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -147,8 +147,8 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
     EXPECT_EQ(window_->StatusBarText(), QString());
 
     QTreeWidget* list = window_->DeviceList();
-    const QStringList titles = {"Adr.", "Name", "Typ", "COM", "Status"};
-    const int widths[] = {35, 100, 100, 35, 70};
+    const QStringList titles = { "Adr.", "Name", "Typ", "COM", "Status" };
+    const int widths[] = { 35, 100, 100, 35, 70 };
     ASSERT_EQ(list->columnCount(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), titles[i]);
@@ -185,13 +185,13 @@ TEST_F(ConnectWindowTest, SearchWithoutThrottlesClearsPortsAndKeepsNamesAndTypes
     EXPECT_EQ(window_->StatusBarText(), QStringLiteral("Suche abgeschlossen"));
     const QList<QByteArray> lines = IniLines();
     ASSERT_EQ(lines.size(), 51);
-    EXPECT_EQ(lines.mid(6, 3), QList<QByteArray>({"TVX Adr.2", "TVX5100AC", "0"}));
-    EXPECT_EQ(lines.mid(48, 3), QList<QByteArray>({"TVX Adr.16", "", "0"}));
+    EXPECT_EQ(lines.mid(6, 3), QList<QByteArray>({ "TVX Adr.2", "TVX5100AC", "0" }));
+    EXPECT_EQ(lines.mid(48, 3), QList<QByteArray>({ "TVX Adr.16", "", "0" }));
 }
 
 TEST_F(ConnectWindowTest, SearchFindsThrottlesAndTheHigherPortWinsAnAddress)
 {
-    StartSim({QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:1:2:1.10")});
+    StartSim({ QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:1:2:1.10") });
     Open();
     Click("SearchButton");
 
@@ -208,20 +208,20 @@ TEST_F(ConnectWindowTest, SearchFindsThrottlesAndTheHigherPortWinsAnAddress)
 
     const QList<QByteArray> lines = IniLines();
     ASSERT_EQ(lines.size(), 51);
-    EXPECT_EQ(lines.mid(3, 3), QList<QByteArray>({"TVX Adr.1", "", "9"}));
-    EXPECT_EQ(lines.mid(15, 3), QList<QByteArray>({"TVX Adr.5", "TVX5100 14V", "7"}));
+    EXPECT_EQ(lines.mid(3, 3), QList<QByteArray>({ "TVX Adr.1", "", "9" }));
+    EXPECT_EQ(lines.mid(15, 3), QList<QByteArray>({ "TVX Adr.5", "TVX5100 14V", "7" }));
     // Each port was asked once.
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")).size(), 1);
 }
 
 TEST_F(ConnectWindowTest, CheckShowsEachOutcomeAndWritesOnlyOnClose)
 {
-    StartSim({QStringLiteral("COM3:3:0:1.74"), QStringLiteral("COM4:4:0:1.74"), QStringLiteral("COM5:5:0:1.74"),
-              QStringLiteral("COM6:7:4:1.50"), QStringLiteral("COM10:10:0:1.74")});
+    StartSim({ QStringLiteral("COM3:3:0:1.74"), QStringLiteral("COM4:4:0:1.74"), QStringLiteral("COM5:5:0:1.74"),
+        QStringLiteral("COM6:7:4:1.50"), QStringLiteral("COM10:10:0:1.74") });
     ASSERT_TRUE(sim_.Control(QStringLiteral("fault COM3:silent")));
     ASSERT_TRUE(sim_.Control(QStringLiteral("fault COM4:badsum")));
     ASSERT_TRUE(sim_.Control(QStringLiteral("unplug COM10")));
-    for (int i : {3, 4, 5, 6, 8, 10})
+    for (int i : { 3, 4, 5, 6, 8, 10 })
         state_->DeviceTable[i].ComPort = i;
     Open();
     Click("CheckButton");
@@ -232,10 +232,13 @@ TEST_F(ConnectWindowTest, CheckShowsEachOutcomeAndWritesOnlyOnClose)
         QColor Color;
     };
     const Expected expected[] = {
-        {0, "---", QColor(200, 0, 0)},        {3, "TVX aus", QColor(200, 0, 0)},
-        {4, "TVX Fehler", QColor(200, 0, 0)}, {5, "TVX bereit", QColor(0, 150, 0)},
-        {6, "TVX Adr.?", QColor(0, 0, 200)},  {8, "---", QColor(200, 0, 0)},
-        {10, "---", QColor(200, 0, 0)},
+        { 0, "---", QColor(200, 0, 0) },
+        { 3, "TVX aus", QColor(200, 0, 0) },
+        { 4, "TVX Fehler", QColor(200, 0, 0) },
+        { 5, "TVX bereit", QColor(0, 150, 0) },
+        { 6, "TVX Adr.?", QColor(0, 0, 200) },
+        { 8, "---", QColor(200, 0, 0) },
+        { 10, "---", QColor(200, 0, 0) },
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(Cell(e.Index, StatusColumn), QString::fromLatin1(e.Text)) << e.Index;
@@ -254,7 +257,7 @@ TEST_F(ConnectWindowTest, CheckShowsEachOutcomeAndWritesOnlyOnClose)
     window_->close();
     const QList<QByteArray> lines = IniLines();
     ASSERT_EQ(lines.size(), 51);
-    EXPECT_EQ(lines.mid(18, 3), QList<QByteArray>({"TVX Adr.6", "TVX5100 14V", "6"}));
+    EXPECT_EQ(lines.mid(18, 3), QList<QByteArray>({ "TVX Adr.6", "TVX5100 14V", "6" }));
 }
 
 TEST_F(ConnectWindowTest, RenameTakesConfirmedAnswersAndCancelKeepsTheName)
@@ -323,7 +326,7 @@ TEST_F(ConnectWindowTest, LineBreaksPastedIntoANameNeverShiftTheFile)
     EXPECT_EQ(state_->DeviceTable[0].Name, "Lok zwei und drei");
     const QList<QByteArray> lines = IniLines();
     ASSERT_EQ(lines.size(), 51);
-    EXPECT_EQ(lines.mid(0, 6), QList<QByteArray>({"Lok zwei und drei", "", "0", "TVX Adr.1", "", "4"}));
+    EXPECT_EQ(lines.mid(0, 6), QList<QByteArray>({ "Lok zwei und drei", "", "0", "TVX Adr.1", "", "4" }));
 }
 
 TEST_F(ConnectWindowTest, ClickSelectsTheRowAndAClickThatDeselectsKeepsIt)

@@ -12,7 +12,7 @@ struct Recorded {
     int Updates = 0;
     ScanObserver Observer()
     {
-        return {[this](const std::string& t) { Progress.push_back(t); }, [this] { ++Updates; }};
+        return { [this](const std::string& t) { Progress.push_back(t); }, [this] { ++Updates; } };
     }
 };
 
@@ -23,12 +23,12 @@ TEST(SearchDevices, RepliesFileThemselvesUnderTheirAddress)
     std::vector<std::uint8_t> garbled = StatusReplyBytes(1, 0);
     garbled[10] ^= 1;
     ports.Answers["COM2"] = StatusReplyBytes(5, 0);
-    ports.Answers["COM3"] = StatusReplyBytes(20, 0);   // no entry for address 20
+    ports.Answers["COM3"] = StatusReplyBytes(20, 0); // no entry for address 20
     ports.Answers["COM4"] = StatusReplyBytes(6, 0, 0); // not acknowledged
     ports.Answers["COM6"] = garbled;
-    ports.Answers["COM7"] = StatusReplyBytes(5, 4);    // same address, higher port
-    ports.Answers["COM11"] = StatusReplyBytes(16, 2);  // model without a name
-    ports.Answers["COM12"] = {};                       // silent
+    ports.Answers["COM7"] = StatusReplyBytes(5, 4); // same address, higher port
+    ports.Answers["COM11"] = StatusReplyBytes(16, 2); // model without a name
+    ports.Answers["COM12"] = {}; // silent
 
     DeviceTableType table;
     for (int i = 0; i < DeviceCount; ++i) {
@@ -47,7 +47,7 @@ TEST(SearchDevices, RepliesFileThemselvesUnderTheirAddress)
     EXPECT_EQ(table[16].ComPort, 11);
     EXPECT_EQ(table[16].Type, "");
     EXPECT_EQ(table[16].StatusText, "TVX bereit");
-    for (int i : {0, 1, 4, 6, 15}) {
+    for (int i : { 0, 1, 4, 6, 15 }) {
         EXPECT_EQ(table[i].ComPort, 0) << i;
         EXPECT_EQ(table[i].StatusText, "---") << i;
         EXPECT_EQ(table[i].StatusColor, StatusRed) << i;
@@ -70,7 +70,7 @@ TEST(SearchDevices, ABusyPortKeepsItsEntry)
     // cannot answer, yet their entries must not lose the ports.
     ScriptedPorts ports;
     CountingClock clock;
-    ports.Busy = {"COM2", "COM5", "COM8"};
+    ports.Busy = { "COM2", "COM5", "COM8" };
     ports.Answers["COM3"] = StatusReplyBytes(4, 0); // entry 4's throttle moved from COM5 to COM3
     ports.Answers["COM6"] = StatusReplyBytes(7, 0); // entry 7's throttle now on COM6
     DeviceTableType table;
@@ -107,7 +107,7 @@ TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
     garbled[3] ^= 1;
     ports.Answers["COM1"] = StatusReplyBytes(1, 0, 0); // acknowledge is not tested here
     ports.Answers["COM2"] = garbled;
-    ports.Answers["COM3"] = StatusReplyBytes(7, 6);    // another throttle on entry 3's port
+    ports.Answers["COM3"] = StatusReplyBytes(7, 6); // another throttle on entry 3's port
     ports.Answers["COM4"] = {};
 
     DeviceTableType table;
@@ -128,12 +128,12 @@ TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
         const char* Type;
     };
     const Expected expected[] = {
-        {0, "---", StatusRed, ""},
-        {1, "TVX bereit", StatusGreen, "TVX5100 12V"},
-        {2, "TVX Fehler", StatusRed, ""},
-        {3, "TVX Adr.?", StatusBlue, "TVX5100AC"},
-        {4, "TVX aus", StatusRed, "TVX5100 12V"},
-        {5, "---", StatusRed, ""},
+        { 0, "---", StatusRed, "" },
+        { 1, "TVX bereit", StatusGreen, "TVX5100 12V" },
+        { 2, "TVX Fehler", StatusRed, "" },
+        { 3, "TVX Adr.?", StatusBlue, "TVX5100AC" },
+        { 4, "TVX aus", StatusRed, "TVX5100 12V" },
+        { 5, "---", StatusRed, "" },
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(table[e.Index].StatusText, e.Text) << e.Index;

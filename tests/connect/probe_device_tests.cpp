@@ -22,24 +22,24 @@ TEST(ProbeDevice, OutcomeFollowsTheBytesWaitingAfterOneFixedWait)
     std::vector<std::uint8_t> longer = StatusReplyBytes(3, 0);
     longer.push_back(0x55);
     const ProbeCase cases[] = {
-        {"reply", StatusReplyBytes(3, 0), ProbeOutcome::Reply},
-        {"unacknowledged reply", StatusReplyBytes(3, 0, 0), ProbeOutcome::Reply},
-        {"more than a frame", longer, ProbeOutcome::Reply},
-        {"wrong checksum", garbled, ProbeOutcome::BadReply},
-        {"ten bytes", tenBytes, ProbeOutcome::Silent},
-        {"nothing", {}, ProbeOutcome::Silent},
+        { "reply", StatusReplyBytes(3, 0), ProbeOutcome::Reply },
+        { "unacknowledged reply", StatusReplyBytes(3, 0, 0), ProbeOutcome::Reply },
+        { "more than a frame", longer, ProbeOutcome::Reply },
+        { "wrong checksum", garbled, ProbeOutcome::BadReply },
+        { "ten bytes", tenBytes, ProbeOutcome::Silent },
+        { "nothing", {}, ProbeOutcome::Silent },
     };
     for (const ProbeCase& c : cases) {
         ScriptedPorts ports;
         CountingClock clock;
         ports.Answers["COM4"] = c.Answer;
-        ports.Input = {0xAA, 0xBB}; // stray bytes from earlier traffic
+        ports.Input = { 0xAA, 0xBB }; // stray bytes from earlier traffic
         const ProbeResult result = ProbeDevice(ports, clock, 4);
         EXPECT_EQ(result.Outcome, c.Expected) << c.Label;
-        EXPECT_EQ(ports.Opened, std::vector<std::string>({"COM4"})) << c.Label;
+        EXPECT_EQ(ports.Opened, std::vector<std::string>({ "COM4" })) << c.Label;
         ASSERT_EQ(ports.Written.size(), 1u) << c.Label;
-        EXPECT_EQ(ports.Written[0], std::vector<std::uint8_t>({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})) << c.Label;
-        EXPECT_EQ(clock.Sleeps, std::vector<int>({ProbeWaitMs})) << c.Label;
+        EXPECT_EQ(ports.Written[0], std::vector<std::uint8_t>({ 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 })) << c.Label;
+        EXPECT_EQ(clock.Sleeps, std::vector<int>({ ProbeWaitMs })) << c.Label;
         EXPECT_EQ(ports.Closes, 1) << c.Label;
         if (c.Expected == ProbeOutcome::Reply) {
             EXPECT_EQ(result.Reply[7], 3) << c.Label;
@@ -52,7 +52,7 @@ TEST(ProbeDevice, PortThatDoesNotOpenCostsNoWait)
     ScriptedPorts ports;
     CountingClock clock;
     ports.Answers["COM4"] = StatusReplyBytes(3, 0);
-    for (int portNumber : {0, 5}) {
+    for (int portNumber : { 0, 5 }) {
         EXPECT_EQ(ProbeDevice(ports, clock, portNumber).Outcome, ProbeOutcome::NoPort);
     }
     EXPECT_TRUE(ports.Written.empty());

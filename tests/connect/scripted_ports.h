@@ -29,14 +29,14 @@ public:
 // A valid reply from a throttle: acknowledge 1, address and model in byte 7.
 inline std::vector<std::uint8_t> StatusReplyBytes(int address, int modelIndex, std::uint8_t acknowledge = 1)
 {
-    LinkFrame f{};
+    LinkFrame f {};
     f[0] = acknowledge;
     f[6] = 120;
     f[7] = static_cast<std::uint8_t>((modelIndex << 5) | address);
     f[8] = 1;
     f[9] = 74;
     SealFrame(f);
-    return {f.begin(), f.end()};
+    return { f.begin(), f.end() };
 }
 
 class ScriptedPorts final : public SerialPort {
@@ -90,7 +90,7 @@ public:
     }
     void DiscardInput() override { Input.clear(); }
     bool TakeLineError() override { return false; }
-    void WaitForData(int) override {}
+    void WaitForData(int) override { }
     std::string DeniedDevice() const override { return denied_; }
 
 private:

@@ -11,16 +11,16 @@ namespace {
 std::vector<std::uint8_t> Sealed(LinkFrame f)
 {
     SealFrame(f);
-    return {f.begin(), f.end()};
+    return { f.begin(), f.end() };
 }
 
-const LinkFrame GoodReply{1, 1, 0, 0, 0, 0, 120, 5, 1, 74, 0};
+const LinkFrame GoodReply { 1, 1, 0, 0, 0, 0, 120, 5, 1, 74, 0 };
 
 class ExchangeTest : public ::testing::Test {
 protected:
     FakeClock clock;
-    FakeSerialPort port{clock};
-    DeviceLink link{port, TrelvoPollIntervalMs, clock};
+    FakeSerialPort port { clock };
+    DeviceLink link { port, TrelvoPollIntervalMs, clock };
 
     void SetUp() override
     {
@@ -38,7 +38,7 @@ TEST_F(ExchangeTest, ResultCodesByReply)
     badSum[10] ^= 1;
     std::vector<std::uint8_t> tenBytes = Sealed(GoodReply);
     tenBytes.pop_back();
-    std::vector<std::uint8_t> zeroBadSum = Sealed({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
+    std::vector<std::uint8_t> zeroBadSum = Sealed({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 });
     zeroBadSum[10] ^= 1;
     struct Case {
         const char* name;
@@ -46,16 +46,16 @@ TEST_F(ExchangeTest, ResultCodesByReply)
         LinkResult expected;
     };
     const Case cases[] = {
-        {"valid", Sealed(GoodReply), LinkResult::Ok},
-        {"eleven zero bytes", std::vector<std::uint8_t>(11, 0), LinkResult::Rejected},
-        {"byte 0 zero, good checksum", Sealed({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}), LinkResult::Rejected},
-        {"byte 0 zero, bad checksum", zeroBadSum, LinkResult::BadChecksum},
-        {"bad checksum", badSum, LinkResult::BadChecksum},
-        {"ten bytes only", tenBytes, LinkResult::NoReply},
-        {"nothing", {}, LinkResult::NoReply},
+        { "valid", Sealed(GoodReply), LinkResult::Ok },
+        { "eleven zero bytes", std::vector<std::uint8_t>(11, 0), LinkResult::Rejected },
+        { "byte 0 zero, good checksum", Sealed({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 }), LinkResult::Rejected },
+        { "byte 0 zero, bad checksum", zeroBadSum, LinkResult::BadChecksum },
+        { "bad checksum", badSum, LinkResult::BadChecksum },
+        { "ten bytes only", tenBytes, LinkResult::NoReply },
+        { "nothing", {}, LinkResult::NoReply },
     };
     for (const auto& c : cases) {
-        port.Replies.push_back({c.reply, 2, false});
+        port.Replies.push_back({ c.reply, 2, false });
         EXPECT_EQ(link.ExchangeFrame(), c.expected) << c.name;
         EXPECT_EQ(link.Result, c.expected) << c.name;
     }
@@ -65,7 +65,7 @@ TEST_F(ExchangeTest, RequestGoesOutWithChecksumAndReplyIsCopied)
 {
     link.Request = SetSpeedRequest(200);
     link.Request[10] = 0; // the link computes it
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     ASSERT_EQ(port.Written.size(), 1u);
     EXPECT_EQ(port.Written[0], Sealed(SetSpeedRequest(200)));
@@ -74,11 +74,11 @@ TEST_F(ExchangeTest, RequestGoesOutWithChecksumAndReplyIsCopied)
 
 TEST_F(ExchangeTest, NoReplyKeepsThePreviousReplyAndWaitsOver200Ms)
 {
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     const LinkFrame before = link.Reply;
     const std::int64_t start = clock.now;
-    port.Replies.push_back({{}, 0});
+    port.Replies.push_back({ {}, 0 });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
     EXPECT_EQ(link.Reply, before);
     EXPECT_GT(clock.now - start, ReplyTimeoutMs);
@@ -87,9 +87,9 @@ TEST_F(ExchangeTest, NoReplyKeepsThePreviousReplyAndWaitsOver200Ms)
 
 TEST_F(ExchangeTest, AReplyJustInsideTheLimitCounts)
 {
-    port.Replies.push_back({Sealed(GoodReply), 200});
+    port.Replies.push_back({ Sealed(GoodReply), 200 });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    port.Replies.push_back({Sealed(GoodReply), 203});
+    port.Replies.push_back({ Sealed(GoodReply), 203 });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ExchangeTest, AReplyArrivingDuringTheWaitHookIsTaken)
         writtenDuringHook = port.Written.size();
         clock.now += 300;
     };
-    port.Replies.push_back({Sealed(GoodReply), 5});
+    port.Replies.push_back({ Sealed(GoodReply), 5 });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     EXPECT_EQ(writtenDuringHook, 1u);
 }
@@ -111,15 +111,16 @@ TEST_F(ExchangeTest, AReplyArrivingDuringTheWaitHookIsTaken)
 // 201 ms after the request counts, one at 202 ms does not.
 TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)
 {
-    for (const int interval : {TrelvoPollIntervalMs, TrelviPollIntervalMs}) {
-        for (const auto& [delay, expected] : {std::pair{201, LinkResult::Ok}, std::pair{202, LinkResult::NoReply}}) {
+    for (const int interval : { TrelvoPollIntervalMs, TrelviPollIntervalMs }) {
+        for (const auto& [delay, expected] :
+            { std::pair { 201, LinkResult::Ok }, std::pair { 202, LinkResult::NoReply } }) {
             FakeClock clock;
-            FakeSerialPort port{clock};
-            DeviceLink link{port, interval, clock};
+            FakeSerialPort port { clock };
+            DeviceLink link { port, interval, clock };
             link.SetPortNumber(3);
             ASSERT_TRUE(link.OpenDevicePort());
             link.Request = StatusQueryRequest();
-            port.Replies.push_back({Sealed(GoodReply), delay});
+            port.Replies.push_back({ Sealed(GoodReply), delay });
             EXPECT_EQ(link.ExchangeFrame(), expected) << "interval " << interval << " ms, reply at " << delay;
         }
     }
@@ -128,50 +129,50 @@ TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)
 TEST_F(ExchangeTest, StrayAndLeftoverBytesAreDiscardedBeforeTheRequest)
 {
     // Stray bytes before the request do not shift the reply.
-    port.Inject({0xAA, 0xBB, 0xCC});
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Inject({ 0xAA, 0xBB, 0xCC });
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     EXPECT_EQ(link.Reply[7], 5);
 
     // A 10-byte reply times out; its bytes are dropped before the next request.
     auto tenBytes = Sealed(GoodReply);
     tenBytes.pop_back();
-    port.Replies.push_back({tenBytes});
+    port.Replies.push_back({ tenBytes });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
     EXPECT_EQ(port.InputSize(), 10u);
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
 
     // Extra bytes after a reply stay queued and are dropped by the next exchange.
     auto withExtra = Sealed(GoodReply);
-    withExtra.insert(withExtra.end(), {1, 2, 3});
-    port.Replies.push_back({withExtra});
+    withExtra.insert(withExtra.end(), { 1, 2, 3 });
+    port.Replies.push_back({ withExtra });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     EXPECT_EQ(port.InputSize(), 0u);
 }
 
 TEST_F(ExchangeTest, LineErrorReopensThePortAndTheNextExchangeWorks)
 {
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     const LinkFrame before = link.Reply;
     auto other = GoodReply;
     other[1] = 99;
-    port.Replies.push_back({Sealed(other), 1, true});
+    port.Replies.push_back({ Sealed(other), 1, true });
     const std::size_t opens = port.OpenCalls.size();
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
     EXPECT_EQ(link.Reply, before) << "the damaged reply is not taken";
     EXPECT_EQ(port.OpenCalls.size(), opens + 1);
     EXPECT_TRUE(link.IsOpen());
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
 }
 
 TEST_F(ExchangeTest, FailedWriteIsALineErrorWithoutWaitingForAReply)
 {
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     const LinkFrame before = link.Reply;
     port.FailWrites = true;
@@ -182,7 +183,7 @@ TEST_F(ExchangeTest, FailedWriteIsALineErrorWithoutWaitingForAReply)
     EXPECT_EQ(link.Reply, before);
     EXPECT_EQ(port.OpenCalls.size(), opens + 1) << "the port is reopened";
     port.FailWrites = false;
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
 }
 
@@ -193,7 +194,7 @@ TEST_F(ExchangeTest, ClosedPortReportsPortErrorAndReopensWithoutSending)
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
     EXPECT_TRUE(port.Written.empty()) << "no frame is sent in the call that reopens";
     EXPECT_TRUE(link.IsOpen());
-    port.Replies.push_back({Sealed(GoodReply)});
+    port.Replies.push_back({ Sealed(GoodReply) });
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     EXPECT_EQ(port.Written.size(), 1u);
 }

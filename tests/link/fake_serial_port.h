@@ -22,16 +22,19 @@ public:
 
 struct ScriptedReply {
     std::vector<std::uint8_t> Bytes;
-    int DelayMs = 1;          // after the request is written
-    bool LineError = false;   // the port reports an error when the reply is read
+    int DelayMs = 1; // after the request is written
+    bool LineError = false; // the port reports an error when the reply is read
 };
 
 class FakeSerialPort final : public SerialPort {
 public:
-    explicit FakeSerialPort(FakeClock& clock) : clock_(clock) {}
+    explicit FakeSerialPort(FakeClock& clock)
+        : clock_(clock)
+    {
+    }
 
     // Names that open; everything else fails like a missing port.
-    std::vector<std::string> Existing = {"COM1", "COM2", "COM3"};
+    std::vector<std::string> Existing = { "COM1", "COM2", "COM3" };
     std::deque<ScriptedReply> Replies; // one per request written
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::string> OpenCalls;

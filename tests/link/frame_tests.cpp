@@ -7,7 +7,7 @@ using namespace tvx;
 
 TEST(Frame, ChecksumIsXorOfFirstTenBytes)
 {
-    LinkFrame f{1, 2, 4, 8, 0, 0, 0, 0, 0, 16, 0xEE};
+    LinkFrame f { 1, 2, 4, 8, 0, 0, 0, 0, 0, 16, 0xEE };
     SealFrame(f);
     EXPECT_EQ(f[10], 1 ^ 2 ^ 4 ^ 8 ^ 16);
     EXPECT_TRUE(ChecksumMatches(f));
@@ -30,15 +30,15 @@ TEST(ControlStatus, RequestVariantsCarryTheirFields)
         LinkFrame expected;
     };
     const Case cases[] = {
-        {"status query", StatusQueryRequest(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"reversing pulse", StatusQueryWithReversingPulseRequest(), {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
-        {"set speed 200", SetSpeedRequest(200), {1, 0, 0, 1, 200, 0, 0, 0, 0, 0, 1 ^ 1 ^ 200}},
-        {"set speed clamps high", SetSpeedRequest(300), {1, 0, 0, 1, 255, 0, 0, 0, 0, 0, 1 ^ 1 ^ 255}},
-        {"set speed clamps low", SetSpeedRequest(-12), {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"immediate stop", ImmediateStopRequest(), {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1}},
-        {"stop left", StopDirectionRequest(true), {1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1}},
-        {"stop right", StopDirectionRequest(false), {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0}},
-        {"select vehicle 1", SelectVehicleRequest(1), {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1}},
+        { "status query", StatusQueryRequest(), { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 } },
+        { "reversing pulse", StatusQueryWithReversingPulseRequest(), { 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0 } },
+        { "set speed 200", SetSpeedRequest(200), { 1, 0, 0, 1, 200, 0, 0, 0, 0, 0, 1 ^ 1 ^ 200 } },
+        { "set speed clamps high", SetSpeedRequest(300), { 1, 0, 0, 1, 255, 0, 0, 0, 0, 0, 1 ^ 1 ^ 255 } },
+        { "set speed clamps low", SetSpeedRequest(-12), { 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 } },
+        { "immediate stop", ImmediateStopRequest(), { 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1 } },
+        { "stop left", StopDirectionRequest(true), { 1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1 } },
+        { "stop right", StopDirectionRequest(false), { 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0 } },
+        { "select vehicle 1", SelectVehicleRequest(1), { 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.frame, c.expected) << c.name;
@@ -46,7 +46,7 @@ TEST(ControlStatus, RequestVariantsCarryTheirFields)
 
 TEST(ControlStatus, DecodesTheReplyFields)
 {
-    const LinkFrame reply{1, 7, 128, 64, 1, 2, 140, 0x9C, 1, 74, 0};
+    const LinkFrame reply { 1, 7, 128, 64, 1, 2, 140, 0x9C, 1, 74, 0 };
     const StatusReply s = DecodeStatusReply(reply);
     EXPECT_EQ(s.Address, 28);
     EXPECT_EQ(s.ModelIndex, 4);
@@ -73,7 +73,7 @@ TEST(ControlStatus, VoltsFirmwareAndTimeLimit)
     struct Case {
         int major, minor, limit;
     };
-    const Case cases[] = {{1, 73, 90}, {1, 0, 90}, {1, 74, 240}, {0, 99, 240}, {2, 0, 240}};
+    const Case cases[] = { { 1, 73, 90 }, { 1, 0, 90 }, { 1, 74, 240 }, { 0, 99, 240 }, { 2, 0, 240 } };
     for (const auto& c : cases)
         EXPECT_EQ(FirmwareTimeLimit(c.major, c.minor), c.limit) << c.major << "." << c.minor;
 }

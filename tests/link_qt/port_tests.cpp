@@ -69,8 +69,8 @@ TEST(PortNames, OnlyComFollowedByAPositiveNumber)
         const char* name;
         int number;
     };
-    const Case cases[] = {{"COM1", 1}, {"COM12", 12}, {"COM99", 99}, {"COM0", 0}, {"COM", 0},
-                          {"COM04", 0}, {"com3", 0}, {"COM3 ", 0}, {"/dev/ttyS0", 0}};
+    const Case cases[] = { { "COM1", 1 }, { "COM12", 12 }, { "COM99", 99 }, { "COM0", 0 }, { "COM", 0 }, { "COM04", 0 },
+        { "com3", 0 }, { "COM3 ", 0 }, { "/dev/ttyS0", 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(PortNumberFromName(QString::fromLatin1(c.name)), c.number) << c.name;
 }
@@ -104,7 +104,7 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     Link(QStringLiteral("COM3"), pty.Slave());
 
     QProcess holder;
-    holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), {QStringLiteral("COM2")});
+    holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), { QStringLiteral("COM2") });
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
 
@@ -129,8 +129,8 @@ TEST(PortLocks, LockFilesNameTheirProcess)
         std::string bytes;
         long pid;
     };
-    const Case cases[] = {{"      4711\n", 4711}, {"4711\ntrelvi\nhost\n", 4711}, {std::string("\x67\x12\0\0", 4), 4711},
-                          {"", 0}, {"frei\n", 0}, {"\n4711\n", 0}};
+    const Case cases[] = { { "      4711\n", 4711 }, { "4711\ntrelvi\nhost\n", 4711 },
+        { std::string("\x67\x12\0\0", 4), 4711 }, { "", 0 }, { "frei\n", 0 }, { "\n4711\n", 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(PortLockPid(c.bytes), c.pid) << c.bytes;
     EXPECT_EQ(PortLockName("/dev/ttyUSB0"), "LCK..ttyUSB0");
@@ -148,7 +148,7 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
         GTEST_SKIP() << "the lock folder is not writable here";
     const QString lock = lockDir + QLatin1Char('/') + QString::fromStdString(PortLockName(pty.Slave().toStdString()));
     QProcess live;
-    live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    live.start(QStringLiteral("sleep"), { QStringLiteral("60") });
     ASSERT_TRUE(live.waitForStarted(5000));
     const QByteArray pid = QByteArray::number(live.processId());
 
@@ -158,10 +158,10 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
         int ageSeconds;
     };
     const Case cases[] = {
-        {"UUCP lock, fresh", pid.rightJustified(10, ' ') + "\n", 0},
-        {"UUCP lock, two minutes old", pid.rightJustified(10, ' ') + "\n", 120},
-        {"lock naming another program", pid + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0},
-        {"Qt lock, 40 s old", pid + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n", 40},
+        { "UUCP lock, fresh", pid.rightJustified(10, ' ') + "\n", 0 },
+        { "UUCP lock, two minutes old", pid.rightJustified(10, ' ') + "\n", 120 },
+        { "lock naming another program", pid + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0 },
+        { "Qt lock, 40 s old", pid + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n", 40 },
     };
     for (const Case& c : cases) {
         {
@@ -176,7 +176,7 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
         f.close();
 
         QProcess holder;
-        holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), {QStringLiteral("COM2")});
+        holder.start(QStringLiteral(TVX_BIN_DIR "/port_holder"), { QStringLiteral("COM2") });
         ASSERT_TRUE(holder.waitForReadyRead(5000)) << c.what;
         EXPECT_EQ(holder.readAllStandardOutput().trimmed(), "failed") << c.what;
         holder.kill();
@@ -257,17 +257,17 @@ TEST(PortErrors, QtErrorsMapToLineErrorsOrNone)
         bool lineError;
         bool gone;
     } cases[] = {
-        {QSerialPort::NoError, false, false},
-        {QSerialPort::DeviceNotFoundError, false, false},
-        {QSerialPort::PermissionError, false, false},
-        {QSerialPort::OpenError, false, false},
-        {QSerialPort::WriteError, true, false},
-        {QSerialPort::ReadError, true, true},
-        {QSerialPort::ResourceError, true, true},
-        {QSerialPort::UnsupportedOperationError, false, false},
-        {QSerialPort::UnknownError, true, false},
-        {QSerialPort::TimeoutError, false, false},
-        {QSerialPort::NotOpenError, false, false},
+        { QSerialPort::NoError, false, false },
+        { QSerialPort::DeviceNotFoundError, false, false },
+        { QSerialPort::PermissionError, false, false },
+        { QSerialPort::OpenError, false, false },
+        { QSerialPort::WriteError, true, false },
+        { QSerialPort::ReadError, true, true },
+        { QSerialPort::ResourceError, true, true },
+        { QSerialPort::UnsupportedOperationError, false, false },
+        { QSerialPort::UnknownError, true, false },
+        { QSerialPort::TimeoutError, false, false },
+        { QSerialPort::NotOpenError, false, false },
     };
     for (const auto& c : cases) {
         const tvx::PortErrorEffect effect = tvx::EffectOf(c.error);

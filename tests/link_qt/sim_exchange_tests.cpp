@@ -16,11 +16,11 @@ class SimExchangeTest : public ::testing::Test {
 protected:
     SimProcess sim;
     QtSerialPort port;
-    DeviceLink link{port, TrelvoPollIntervalMs};
+    DeviceLink link { port, TrelvoPollIntervalMs };
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim.Start({QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50")}));
+        ASSERT_TRUE(sim.Start({ QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50") }));
         qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
         qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
         link.SetPortNumber(3);
@@ -68,8 +68,12 @@ TEST_F(SimExchangeTest, FaultsGiveTheirResultsAndTheLinkRecovers)
         LinkResult first;
     };
     const Case cases[] = {
-        {"silent", LinkResult::NoReply},   {"badsum", LinkResult::BadChecksum}, {"reject", LinkResult::Rejected},
-        {"short", LinkResult::NoReply},    {"late", LinkResult::NoReply},       {"extra", LinkResult::Ok},
+        { "silent", LinkResult::NoReply },
+        { "badsum", LinkResult::BadChecksum },
+        { "reject", LinkResult::Rejected },
+        { "short", LinkResult::NoReply },
+        { "late", LinkResult::NoReply },
+        { "extra", LinkResult::Ok },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:%1@1:1").arg(QLatin1String(c.fault)))) << c.fault;
@@ -83,14 +87,14 @@ TEST_F(SimExchangeTest, FaultsGiveTheirResultsAndTheLinkRecovers)
 
 TEST_F(SimExchangeTest, RecordCommandRoundTrip)
 {
-    link.Request = {WriteVehicleData, 7, 2, 125, 0, 60, 80, 120, 10, 5, 0};
+    link.Request = { WriteVehicleData, 7, 2, 125, 0, 60, 80, 120, 10, 5, 0 };
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    link.Request = {ReadVehicleData, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    link.Request = { ReadVehicleData, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     for (int i = 2; i < 10; ++i)
-        EXPECT_EQ(link.Reply[i], (LinkFrame{0, 0, 2, 125, 0, 60, 80, 120, 10, 5, 0}[i])) << "byte " << i;
+        EXPECT_EQ(link.Reply[i], (LinkFrame { 0, 0, 2, 125, 0, 60, 80, 120, 10, 5, 0 }[i])) << "byte " << i;
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:silent@5:2")));
-    link.Request = {ReadVehicleData, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    link.Request = { ReadVehicleData, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply) << "the second ReadVehicleData fails";
     EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);

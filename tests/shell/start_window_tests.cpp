@@ -73,17 +73,17 @@ protected:
 TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
 {
     const ControlCase cases[] = {
-        {"ConnectButton", {10, 10, 85, 25}, "Fahrregler verbinden", "MenuEinstellen.bmp"},
-        {"ManageButton", {105, 10, 85, 25}, "Fahrzeug-Einstellungen verwalten", "MenuVerwalten.bmp"},
-        {"DriveButton", {200, 10, 85, 25}, "Fahrzeuge fahren und einstellen", "MenuFahren.bmp"},
-        {"Separator", {0, 45, 294, 5}, "", "line294x2.bmp"},
-        {"HelpButton", {259, 60, 25, 25}, "Hilfe", "Hilfe.bmp"},
-        {"InternetButton", {259, 90, 25, 25}, "Internet", "Internet.bmp"},
-        {"CloseAllButton", {259, 156, 25, 25}, "Alle Bildschirm-Fahrregler schließen", "WinSchliessen.bmp"},
-        {"TitleText", {10, 53, 224, 35}, "", ""},
-        {"Logo", {54, 90, 135, 25}, "", "logo.bmp"},
-        {"SupplierText", {10, 120, 224, 35}, "", ""},
-        {"DevicePicture", {32, 156, 180, 90}, "", "TVX_Bild.bmp"},
+        { "ConnectButton", { 10, 10, 85, 25 }, "Fahrregler verbinden", "MenuEinstellen.bmp" },
+        { "ManageButton", { 105, 10, 85, 25 }, "Fahrzeug-Einstellungen verwalten", "MenuVerwalten.bmp" },
+        { "DriveButton", { 200, 10, 85, 25 }, "Fahrzeuge fahren und einstellen", "MenuFahren.bmp" },
+        { "Separator", { 0, 45, 294, 5 }, "", "line294x2.bmp" },
+        { "HelpButton", { 259, 60, 25, 25 }, "Hilfe", "Hilfe.bmp" },
+        { "InternetButton", { 259, 90, 25, 25 }, "Internet", "Internet.bmp" },
+        { "CloseAllButton", { 259, 156, 25, 25 }, "Alle Bildschirm-Fahrregler schließen", "WinSchliessen.bmp" },
+        { "TitleText", { 10, 53, 224, 35 }, "", "" },
+        { "Logo", { 54, 90, 135, 25 }, "", "logo.bmp" },
+        { "SupplierText", { 10, 120, 224, 35 }, "", "" },
+        { "DevicePicture", { 32, 156, 180, 90 }, "", "TVX_Bild.bmp" },
     };
     for (const ControlCase& c : cases) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -118,7 +118,7 @@ TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
     window_->move(70, 80);
     Click("ConnectButton");
     EXPECT_FALSE(window_->isVisible());
-    EXPECT_EQ(state_->StartWindowPos, (ScreenPoint{70, 80}));
+    EXPECT_EQ(state_->StartWindowPos, (ScreenPoint { 70, 80 }));
     ConnectWindow* connectWindow = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* c = qobject_cast<ConnectWindow*>(w); c && c->isVisible())
@@ -155,12 +155,12 @@ TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
 {
     state_->DeviceTable[4].ComPort = 5;
     Click("DriveButton");
-    EXPECT_EQ(RecordedArguments(1), QStringList({QStringLiteral("4 10 350")}));
+    EXPECT_EQ(RecordedArguments(1), QStringList({ QStringLiteral("4 10 350") }));
     ASSERT_TRUE(state_->DeviceTable[4].Program);
     const auto throttle = state_->DeviceTable[4].Program;
 
     Click("DriveButton");
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({NoFurtherDeviceText()}));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherDeviceText() }));
 
     QSignalSpy help(window_.get(), &StartWindow::HelpRequested);
     Click("HelpButton");
@@ -171,7 +171,7 @@ TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
     QDesktopServices::setUrlHandler(supplier.scheme(), &catcher, "Open");
     Click("InternetButton");
     QDesktopServices::unsetUrlHandler(supplier.scheme());
-    EXPECT_EQ(catcher.Urls, QList<QUrl>({supplier}));
+    EXPECT_EQ(catcher.Urls, QList<QUrl>({ supplier }));
 
     Click("CloseAllButton");
     EXPECT_FALSE(throttle->IsRunning());
@@ -192,7 +192,7 @@ TEST_F(StartWindowTest, EscStopsEveryTrainAndTheWindowsStay)
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QStringList stops = RecorderLines(4).filter(QStringLiteral("|stop"));
     stops.sort();
-    EXPECT_EQ(stops, QStringList({QStringLiteral("0 10 350|stop"), QStringLiteral("3 220 350|stop")}));
+    EXPECT_EQ(stops, QStringList({ QStringLiteral("0 10 350|stop"), QStringLiteral("3 220 350|stop") }));
     EXPECT_TRUE(state_->DeviceTable[0].Program->IsRunning());
     EXPECT_TRUE(state_->DeviceTable[3].Program->IsRunning());
     EXPECT_TRUE(window_->isVisible());

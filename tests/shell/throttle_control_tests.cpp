@@ -45,22 +45,22 @@ TEST_F(DriveButtonTest, WithoutDevicesFirstSaysNoneConnectedThenNoFurtherWindow)
     Drive();
     Drive();
     EXPECT_EQ(dialogs_.MessageTexts(),
-              QStringList({NoFurtherDeviceText(), NoFurtherThrottleWindowText(), NoFurtherThrottleWindowText()}));
+        QStringList({ NoFurtherDeviceText(), NoFurtherThrottleWindowText(), NoFurtherThrottleWindowText() }));
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.Shown[1].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(NoFurtherDeviceText(),
-              QStringLiteral("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
-                             "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
-                             "Fahrreglern suchen lassen!"));
+        QStringLiteral("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
+                       "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
+                       "Fahrreglern suchen lassen!"));
     EXPECT_EQ(NoFurtherThrottleWindowText(),
-              QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
-                                "Bitte klicken Sie im Start-Fenster\n"
-                                "'Alle Bildschirm-Fahrregler schließen'."));
+        QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
+                          "Bitte klicken Sie im Start-Fenster\n"
+                          "'Alle Bildschirm-Fahrregler schließen'."));
 
     CloseAllThrottles(*state_);
     dialogs_.Clear();
     Drive();
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({NoFurtherDeviceText()}));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherDeviceText() }));
 }
 
 TEST_F(DriveButtonTest, StartsConfiguredDevicesInOrderIntoSuccessiveSlots)
@@ -80,7 +80,7 @@ TEST_F(DriveButtonTest, StartsConfiguredDevicesInOrderIntoSuccessiveSlots)
     EXPECT_FALSE(state_->DeviceTable[3].Program);
 
     Drive();
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({NoFurtherDeviceText()}));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherDeviceText() }));
     EXPECT_EQ(state_->NextDevice, 17);
     EXPECT_EQ(state_->NextSlot, 2);
 }
@@ -99,7 +99,7 @@ TEST_F(DriveButtonTest, SeventeenStartsThenNoFurtherWindow)
     EXPECT_TRUE(args.contains(QStringLiteral("16 850 700")));
 
     Drive();
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({NoFurtherThrottleWindowText()}));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherThrottleWindowText() }));
 }
 
 TEST_F(DriveButtonTest, FailedStartIsReportedAndStillUsesDeviceAndSlot)
@@ -108,14 +108,14 @@ TEST_F(DriveButtonTest, FailedStartIsReportedAndStillUsesDeviceAndSlot)
     state_->DeviceTable[5].ComPort = 7;
     launcher_.SetProgram(QDir(WorkPath()).filePath(QStringLiteral("no-such-trelvi")));
     Drive();
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({QStringLiteral("Trelvi konnte nicht gestartet werden!")}));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ QStringLiteral("Trelvi konnte nicht gestartet werden!") }));
     EXPECT_FALSE(state_->DeviceTable[2].Program);
     EXPECT_EQ(state_->NextDevice, 3);
     EXPECT_EQ(state_->NextSlot, 1);
 
     launcher_.SetProgram(QStringLiteral(TRELVI_RECORDER));
     Drive();
-    EXPECT_EQ(RecordedArguments(1), QStringList({QStringLiteral("5 220 350")}));
+    EXPECT_EQ(RecordedArguments(1), QStringList({ QStringLiteral("5 220 350") }));
 }
 
 class CloseAllTest : public ThrottleTest {
@@ -124,7 +124,7 @@ protected:
     {
         ThrottleTest::SetUp();
         ASSERT_TRUE(sim_.Start(
-            {QStringLiteral("COM3:2:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:9:0:1.74")}));
+            { QStringLiteral("COM3:2:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:9:0:1.74") }));
         qputenv("TRELVO_PORT_DIR", sim_.PortDir().toUtf8());
     }
 
@@ -193,8 +193,8 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
     EXPECT_EQ(clock_.WaitWindowTitles.value(0), QStringLiteral("Bitte warten..."));
     const QString stop = LogHex(ImmediateStopRequest());
     EXPECT_EQ(stop, QStringLiteral("01 00 00 01 00 01 00 00 00 00 01"));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({ stop }));
     EXPECT_TRUE(sim_.Requests(QStringLiteral("COM9")).isEmpty());
     EXPECT_TRUE(dialogs_.Shown.empty());
     EXPECT_EQ(state_->NextDevice, 0);
@@ -226,9 +226,9 @@ TEST_F(CloseAllTest, ThrottleAWindowSwitchedToIsStoppedAndAWindowThatHoldsOnIsKi
     EXPECT_EQ(CloseAll(), 2);
     EXPECT_FALSE(held->IsRunning());
     const QString stop = LogHex(ImmediateStopRequest());
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({ stop }));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({ stop }));
     EXPECT_TRUE(dialogs_.Shown.empty()) << "Close all reports nothing";
 }
 
@@ -251,7 +251,7 @@ TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
             stops << line;
     }
     stops.sort();
-    EXPECT_EQ(stops, QStringList({QStringLiteral("1 10 350|stop"), QStringLiteral("6 430 350|stop")}));
+    EXPECT_EQ(stops, QStringList({ QStringLiteral("1 10 350|stop"), QStringLiteral("6 430 350|stop") }));
     EXPECT_TRUE(state_->DeviceTable[1].Program->IsRunning());
     EXPECT_TRUE(state_->DeviceTable[6].Program->IsRunning());
     EXPECT_EQ(state_->NextDevice, 7) << "nothing is reset";
@@ -289,9 +289,9 @@ TEST_F(CloseAllTest, WindowsOfACrashedTrelvoAreEndedByTheNextOneWithTheirStops)
     EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !held->IsRunning() && !other->IsRunning(); }, 5000));
     const QString stop = LogHex(ImmediateStopRequest());
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({stop}));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({ stop }));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({ stop }));
     EXPECT_TRUE(ReadThrottleRegistry(run).empty());
     EXPECT_TRUE(dialogs_.Shown.empty());
 }
@@ -307,7 +307,7 @@ TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
     // killed Trelvi does): the watchdog stops its throttle and says so.
     state_->DeviceTable[2].Program->Kill();
     const QString stop = LogHex(ImmediateStopRequest());
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("notice"));
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
@@ -315,7 +315,7 @@ TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
 
     // Close all still sends its own stop to both devices; nothing more is said.
     EXPECT_EQ(CloseAll(), 2);
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({stop, stop}));
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop, stop }));
     EXPECT_FALSE(state_->DeviceTable[4].Program);
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
 }

@@ -17,11 +17,11 @@ TEST(ThrottleSpec, ParsesPortAddressModelAndFirmware)
         int com, address, model, major, minor;
     };
     const Case cases[] = {
-        {"COM3:5:0:1.74", 3, 5, 0, 1, 74},
-        {"COM7:3:6:1.50", 7, 3, 6, 1, 50},
-        {"COM7:3:6:1.5", 7, 3, 6, 1, 50},
-        {"COM12:31:7:1.05", 12, 31, 7, 1, 5},
-        {"COM1:0:4:2", 1, 0, 4, 2, 0},
+        { "COM3:5:0:1.74", 3, 5, 0, 1, 74 },
+        { "COM7:3:6:1.50", 7, 3, 6, 1, 50 },
+        { "COM7:3:6:1.5", 7, 3, 6, 1, 50 },
+        { "COM12:31:7:1.05", 12, 31, 7, 1, 5 },
+        { "COM1:0:4:2", 1, 0, 4, 2, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -38,9 +38,9 @@ TEST(ThrottleSpec, ParsesPortAddressModelAndFirmware)
 
 TEST(ThrottleSpec, RejectsMalformedSpecs)
 {
-    for (const char* text : {"", "COM3", "COM3:5:0", "COM3:5:0:1.74:9", "COM0:5:0:1.0", "COM03:5:0:1.0",
-                             "com3:5:0:1.0", "COM3:32:0:1.0", "COM3:5:8:1.0", "COM3:-1:0:1.0", "COM3:5:0:1.745",
-                             "COM3:5:0:x", "COM3:5:0:1.", "COM3:5:0:.5", "COM3:5:0:256.0", "COM3: 5:0:1.0"}) {
+    for (const char* text : { "", "COM3", "COM3:5:0", "COM3:5:0:1.74:9", "COM0:5:0:1.0", "COM03:5:0:1.0",
+             "com3:5:0:1.0", "COM3:32:0:1.0", "COM3:5:8:1.0", "COM3:-1:0:1.0", "COM3:5:0:1.745", "COM3:5:0:x",
+             "COM3:5:0:1.", "COM3:5:0:.5", "COM3:5:0:256.0", "COM3: 5:0:1.0" }) {
         std::string error;
         EXPECT_FALSE(ParseThrottleSpec(text, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -62,8 +62,8 @@ TEST(FaultSpec, ParsesAlwaysAndCountedFaults)
     EXPECT_EQ(counted->code, 5);
     EXPECT_EQ(counted->nth, 7);
 
-    for (const char* text : {"COM3", "COM3:", "COM3:loud", "COM3:silent@", "COM3:silent@5", "COM3:silent@6:1",
-                             "COM3:silent@0:1", "COM3:silent@5:0", "COM3:silent@5:x", "X3:silent"}) {
+    for (const char* text : { "COM3", "COM3:", "COM3:loud", "COM3:silent@", "COM3:silent@5", "COM3:silent@6:1",
+             "COM3:silent@0:1", "COM3:silent@5:0", "COM3:silent@5:x", "X3:silent" }) {
         EXPECT_FALSE(ParseFaultSpec(text, error)) << text;
     }
 }
@@ -75,7 +75,7 @@ TEST(FaultPlan, CountedFaultHitsOnlyTheKthRequestOfItsCodeOnce)
     plan.Add(*ParseFaultSpec("COM3:silent@5:3", error));
     plan.Add(*ParseFaultSpec("COM3:stray", error));
     // Requests of other codes do not count towards the third ReadVehicleData.
-    const int codes[] = {5, 4, 5, 1, 4, 5, 5, 5};
+    const int codes[] = { 5, 4, 5, 1, 4, 5, 5, 5 };
     int silentAt = -1;
     int silentCount = 0;
     for (int i = 0; i < 8; ++i) {
@@ -97,21 +97,21 @@ TEST(SimOptions, RejectsBadCommandLines)
     using Args = std::vector<std::string>;
     const Args cases[] = {
         {},
-        {"COM3:5:0:1.74"},
-        {"--port-dir", "p"},
-        {"--port-dir"},
-        {"--port-dir", "p", "--frobnicate", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74"},
-        {"--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--records", "COM4:a.tfz", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--latency", "x", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--latency", "-1", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "--latency", "1001", "COM3:5:0:1.74"},
-        {"--port-dir", "p", "COM3:5:0:1.74", "--latency"},
+        { "COM3:5:0:1.74" },
+        { "--port-dir", "p" },
+        { "--port-dir" },
+        { "--port-dir", "p", "--frobnicate", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74" },
+        { "--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--records", "COM4:a.tfz", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--latency", "x", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--latency", "-1", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "--latency", "1001", "COM3:5:0:1.74" },
+        { "--port-dir", "p", "COM3:5:0:1.74", "--latency" },
     };
     for (const Args& args : cases) {
         std::string error;
@@ -119,9 +119,9 @@ TEST(SimOptions, RejectsBadCommandLines)
         EXPECT_FALSE(error.empty());
     }
     std::string error;
-    const auto ok = ParseSimOptions({"--port-dir", "p", "--baud", "--latency", "16", "--fault", "COM3:late@1:2",
-                                     "--records", "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5"},
-                                    error);
+    const auto ok = ParseSimOptions({ "--port-dir", "p", "--baud", "--latency", "16", "--fault", "COM3:late@1:2",
+                                        "--records", "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5" },
+        error);
     ASSERT_TRUE(ok) << error;
     EXPECT_TRUE(ok->baud);
     EXPECT_EQ(ok->latencyMs, 16);
@@ -134,7 +134,7 @@ TEST(SimOptions, RejectsBadCommandLines)
 
 TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
 {
-    const std::uint8_t bytes[22] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+    const std::uint8_t bytes[22] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22 };
     FrameAssembler assembler;
     std::vector<ArrivedFrame> frames;
 

@@ -35,9 +35,9 @@ SimRunner::~SimRunner()
 
 bool SimRunner::Start(const std::vector<std::string>& args, bool standardArgs)
 {
-    std::vector<std::string> all = {TVX_BIN_DIR "/tvxsim"};
+    std::vector<std::string> all = { TVX_BIN_DIR "/tvxsim" };
     if (standardArgs)
-        all.insert(all.end(), {"--port-dir", PortDir(), "--log", LogPath(), "--control", "-"});
+        all.insert(all.end(), { "--port-dir", PortDir(), "--log", LogPath(), "--control", "-" });
     all.insert(all.end(), args.begin(), args.end());
 
     int in[2];
@@ -50,7 +50,7 @@ bool SimRunner::Start(const std::vector<std::string>& args, bool standardArgs)
         dup2(out[1], STDOUT_FILENO);
         const int errFile = open((dir_ + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errFile, STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], errFile})
+        for (int fd : { in[0], in[1], out[0], out[1], errFile })
             close(fd);
         std::vector<char*> argv;
         for (std::string& a : all)
@@ -84,7 +84,7 @@ int SimRunner::Stop()
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = -1;
     }
-    for (int* fd : {&stdinFd_, &stdoutFd_}) {
+    for (int* fd : { &stdinFd_, &stdoutFd_ }) {
         if (*fd >= 0)
             close(*fd);
         *fd = -1;
@@ -101,7 +101,7 @@ std::string SimRunner::ReadLine(int timeoutMs)
             outBuffer_.erase(0, newline + 1);
             return line;
         }
-        pollfd p{stdoutFd_, POLLIN, 0};
+        pollfd p { stdoutFd_, POLLIN, 0 };
         if (stdoutFd_ < 0 || poll(&p, 1, timeoutMs) <= 0)
             return {};
         char buffer[256];
@@ -134,7 +134,7 @@ int OpenPort(const std::string& path)
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    termios tio{};
+    termios tio {};
     tcgetattr(fd, &tio);
     cfmakeraw(&tio);
     tcsetattr(fd, TCSANOW, &tio);
@@ -151,7 +151,7 @@ Bytes ReadBytes(int fd, std::size_t count, int timeoutMs)
 {
     Bytes result;
     while (result.size() < count) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p { fd, POLLIN, 0 };
         if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN))
             break;
         std::uint8_t buffer[64];
@@ -171,7 +171,7 @@ Bytes Exchange(int fd, const LinkFrame& request, int timeoutMs)
 
 LinkFrame ToFrame(const Bytes& bytes, std::size_t offset)
 {
-    LinkFrame frame{};
+    LinkFrame frame {};
     for (std::size_t i = 0; i < FrameSize && offset + i < bytes.size(); ++i)
         frame[i] = bytes[offset + i];
     return frame;

@@ -56,7 +56,10 @@ Bytes ReadBytes(int fd, std::size_t count, int timeoutMs = 3000);
 // Writes the frame and reads up to 11 bytes of the reply.
 Bytes Exchange(int fd, const LinkFrame& request, int timeoutMs = 3000);
 LinkFrame ToFrame(const Bytes& bytes, std::size_t offset = 0);
-inline Bytes AsBytes(const LinkFrame& frame) { return Bytes(frame.begin(), frame.end()); }
+inline Bytes AsBytes(const LinkFrame& frame)
+{
+    return Bytes(frame.begin(), frame.end());
+}
 std::string ReadFile(const std::string& path);
 
 } // namespace tvx

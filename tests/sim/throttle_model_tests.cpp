@@ -36,10 +36,9 @@ TEST_F(ThrottleModelTest, StatusReplyCarriesIdentityAndFullScale)
         int addressModel, fullScale, major, minor;
     };
     const Case cases[] = {
-        {"COM3:5:0:1.74", 5, 120, 1, 74},
-        {"COM3:28:4:2.0", 0x9C, 140, 2, 0},
-        {"COM3:3:6:1.5", 3 | (6 << 5), 160, 1, 50},
-        {"COM3:31:2:1.05", 31 | (2 << 5), 120, 1, 5}, // unsupported model still reports 12 V
+        { "COM3:5:0:1.74", 5, 120, 1, 74 }, { "COM3:28:4:2.0", 0x9C, 140, 2, 0 },
+        { "COM3:3:6:1.5", 3 | (6 << 5), 160, 1, 50 },
+        { "COM3:31:2:1.05", 31 | (2 << 5), 120, 1, 5 }, // unsupported model still reports 12 V
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -60,15 +59,15 @@ TEST_F(ThrottleModelTest, ControlFieldsSelectSetStopAndTurn)
     ThrottleModel model = Make("COM3:5:0:1.74");
     EXPECT_EQ(Send(model, SelectVehicleRequest(42))[1], 42);
     EXPECT_EQ(Send(model, SelectVehicleRequest(0))[1], 42) << "vehicle 0 does not exist";
-    EXPECT_EQ(Send(model, SealedFrame({1, 0, 42}))[1], 42) << "number without the select flag";
+    EXPECT_EQ(Send(model, SealedFrame({ 1, 0, 42 }))[1], 42) << "number without the select flag";
 
     LinkFrame reply = Send(model, SetSpeedRequest(180));
     EXPECT_EQ(reply[2], 180);
     EXPECT_EQ(reply[3], 180) << "Tbes 0 reaches the set-point at once";
-    EXPECT_EQ(Send(model, SealedFrame({1, 0, 0, 0, 99}))[2], 180) << "set-point without its flag";
+    EXPECT_EQ(Send(model, SealedFrame({ 1, 0, 0, 0, 99 }))[2], 180) << "set-point without its flag";
 
     // A direction change counts only together with a stop.
-    reply = Send(model, SealedFrame({1, 0, 0, 1, 180, 0, 0, 1, 1}));
+    reply = Send(model, SealedFrame({ 1, 0, 0, 1, 180, 0, 0, 1, 1 }));
     EXPECT_EQ(reply[4], 0);
     reply = Send(model, StopDirectionRequest(true));
     EXPECT_EQ(reply[2], 0);
@@ -141,19 +140,20 @@ TEST_F(ThrottleModelTest, AcModelReversesAfterTenPulsesAtStandstill)
 TEST_F(ThrottleModelTest, RecordsStartAsDashesWithDefaultsAndRoundTrip)
 {
     ThrottleModel model = Make("COM3:5:0:1.74");
-    EXPECT_EQ(Send(model, SealedFrame({ReadVehicleName, 255})), SealedFrame({4, 255, 70, 70, 70, 70, 70, 70, 70, 70}));
-    EXPECT_EQ(Send(model, SealedFrame({ReadVehicleData, 1})), SealedFrame({5, 1, 1, 120, 0, 60, 50, 50, 0, 0}));
+    EXPECT_EQ(
+        Send(model, SealedFrame({ ReadVehicleName, 255 })), SealedFrame({ 4, 255, 70, 70, 70, 70, 70, 70, 70, 70 }));
+    EXPECT_EQ(Send(model, SealedFrame({ ReadVehicleData, 1 })), SealedFrame({ 5, 1, 1, 120, 0, 60, 50, 50, 0, 0 }));
 
-    const LinkFrame name = SealedFrame({WriteVehicleName, 9, 11, 12, 0, 13, 14, 15, 0, 0});
+    const LinkFrame name = SealedFrame({ WriteVehicleName, 9, 11, 12, 0, 13, 14, 15, 0, 0 });
     EXPECT_EQ(Send(model, name), name) << "the reply echoes the request";
-    const LinkFrame data = SealedFrame({WriteVehicleData, 9, 2, 125, 0, 60, 80, 120, 10, 5});
+    const LinkFrame data = SealedFrame({ WriteVehicleData, 9, 2, 125, 0, 60, 80, 120, 10, 5 });
     EXPECT_EQ(Send(model, data), data);
-    EXPECT_EQ(Send(model, SealedFrame({ReadVehicleName, 9})), SealedFrame({4, 9, 11, 12, 0, 13, 14, 15, 0, 0}));
-    EXPECT_EQ(Send(model, SealedFrame({ReadVehicleData, 9})), SealedFrame({5, 9, 2, 125, 0, 60, 80, 120, 10, 5}));
-    EXPECT_EQ(Send(model, SealedFrame({ReadVehicleData, 8}))[3], 120) << "neighbours untouched";
+    EXPECT_EQ(Send(model, SealedFrame({ ReadVehicleName, 9 })), SealedFrame({ 4, 9, 11, 12, 0, 13, 14, 15, 0, 0 }));
+    EXPECT_EQ(Send(model, SealedFrame({ ReadVehicleData, 9 })), SealedFrame({ 5, 9, 2, 125, 0, 60, 80, 120, 10, 5 }));
+    EXPECT_EQ(Send(model, SealedFrame({ ReadVehicleData, 8 }))[3], 120) << "neighbours untouched";
 
     for (int code = WriteVehicleName; code <= ReadVehicleData; ++code) {
-        const LinkFrame reply = Send(model, SealedFrame({code, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        const LinkFrame reply = Send(model, SealedFrame({ code, 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
         EXPECT_EQ(reply[0], 0) << "record 0, code " << code;
         EXPECT_TRUE(ChecksumMatches(reply));
     }
@@ -162,9 +162,9 @@ TEST_F(ThrottleModelTest, RecordsStartAsDashesWithDefaultsAndRoundTrip)
 TEST_F(ThrottleModelTest, OnlyWellFormedRequestsAreAnswered)
 {
     EXPECT_TRUE(ThrottleModel::IsAnswerable(StatusQueryRequest()));
-    EXPECT_TRUE(ThrottleModel::IsAnswerable(SealedFrame({5, 1})));
-    EXPECT_FALSE(ThrottleModel::IsAnswerable(SealedFrame({0})));
-    EXPECT_FALSE(ThrottleModel::IsAnswerable(SealedFrame({6, 1})));
+    EXPECT_TRUE(ThrottleModel::IsAnswerable(SealedFrame({ 5, 1 })));
+    EXPECT_FALSE(ThrottleModel::IsAnswerable(SealedFrame({ 0 })));
+    EXPECT_FALSE(ThrottleModel::IsAnswerable(SealedFrame({ 6, 1 })));
     LinkFrame damaged = StatusQueryRequest();
     damaged[10] ^= 1;
     EXPECT_FALSE(ThrottleModel::IsAnswerable(damaged));

@@ -22,7 +22,7 @@ namespace {
 
 bool IsLink(const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -51,7 +51,7 @@ class TvxsimTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim_.Start({"COM3:5:0:1.74"})) << sim_.ErrorText();
+        ASSERT_TRUE(sim_.Start({ "COM3:5:0:1.74" })) << sim_.ErrorText();
         fd_ = OpenPort(sim_.LinkPath("COM3"));
         ASSERT_GE(fd_, 0);
     }
@@ -79,8 +79,8 @@ TEST(Tvxsim, CreatesLinksReplacingStaleOnesAndRemovesThemOnTerm)
 {
     SimRunner sim;
     ASSERT_EQ(symlink("/nonexistent/pts/99", sim.LinkPath("COM3").c_str()), 0);
-    ASSERT_TRUE(sim.Start({"COM3:5:0:1.74", "COM12:3:6:1.5"})) << sim.ErrorText();
-    for (const char* port : {"COM3", "COM12"}) {
+    ASSERT_TRUE(sim.Start({ "COM3:5:0:1.74", "COM12:3:6:1.5" })) << sim.ErrorText();
+    for (const char* port : { "COM3", "COM12" }) {
         ASSERT_TRUE(IsLink(sim.LinkPath(port))) << port;
         EXPECT_EQ(LinkTarget(sim.LinkPath(port)).rfind("/dev/pts/", 0), 0u) << port;
     }
@@ -108,11 +108,11 @@ TEST(Tvxsim, BadCommandLinesExitWithUsage)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"COM3:5:0:1.74"},
-        {"--port-dir", "/tmp"},
-        {"--port-dir", "/tmp", "COM3:40:0:1.74"},
-        {"--port-dir", "/tmp", "--fault", "COM3:silent@9:1", "COM3:5:0:1.74"},
-        {"--port-dir", "/tmp", "--speed", "COM3:5:0:1.74"},
+        { "COM3:5:0:1.74" },
+        { "--port-dir", "/tmp" },
+        { "--port-dir", "/tmp", "COM3:40:0:1.74" },
+        { "--port-dir", "/tmp", "--fault", "COM3:silent@9:1", "COM3:5:0:1.74" },
+        { "--port-dir", "/tmp", "--speed", "COM3:5:0:1.74" },
     };
     for (const auto& args : cases) {
         SimRunner sim;
@@ -151,7 +151,7 @@ TEST_F(TvxsimTest, SetPointStopAndDirection)
     EXPECT_EQ(reply[4], 1);
 
     // A long acceleration time keeps the output below the set-point for a while.
-    Exchange(fd_, SealedFrame({WriteVehicleData, 4, 1, 120, 0, 60, 50, 50, 240, 240}));
+    Exchange(fd_, SealedFrame({ WriteVehicleData, 4, 1, 120, 0, 60, 50, 50, 240, 240 }));
     Exchange(fd_, SelectVehicleRequest(4));
     reply = ToFrame(Exchange(fd_, SetSpeedRequest(255)));
     EXPECT_EQ(reply[1], 4);
@@ -160,13 +160,15 @@ TEST_F(TvxsimTest, SetPointStopAndDirection)
 
 TEST_F(TvxsimTest, RecordsRoundTripAndDump)
 {
-    const LinkFrame name = SealedFrame({WriteVehicleName, 17, 11, 12, 0, 13, 14, 15, 0, 0});
+    const LinkFrame name = SealedFrame({ WriteVehicleName, 17, 11, 12, 0, 13, 14, 15, 0, 0 });
     EXPECT_EQ(ToFrame(Exchange(fd_, name)), name);
-    const LinkFrame data = SealedFrame({WriteVehicleData, 17, 2, 125, 0, 60, 80, 120, 10, 5});
+    const LinkFrame data = SealedFrame({ WriteVehicleData, 17, 2, 125, 0, 60, 80, 120, 10, 5 });
     EXPECT_EQ(ToFrame(Exchange(fd_, data)), data);
-    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleName, 17}))), SealedFrame({4, 17, 11, 12, 0, 13, 14, 15, 0, 0}));
-    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleData, 17}))), SealedFrame({5, 17, 2, 125, 0, 60, 80, 120, 10, 5}));
-    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ReadVehicleData, 0})))[0], 0);
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ ReadVehicleName, 17 }))),
+        SealedFrame({ 4, 17, 11, 12, 0, 13, 14, 15, 0, 0 }));
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ ReadVehicleData, 17 }))),
+        SealedFrame({ 5, 17, 2, 125, 0, 60, 80, 120, 10, 5 }));
+    EXPECT_EQ(ToFrame(Exchange(fd_, SealedFrame({ ReadVehicleData, 0 })))[0], 0);
 
     // Records set on the control channel, by name through the character tables.
     EXPECT_EQ(sim_.Control("set COM3 record 255 BR 218"), "ok");
@@ -177,7 +179,7 @@ TEST_F(TvxsimTest, RecordsRoundTripAndDump)
     CharTables tables;
     LoadCharTables(TVX_BIN_DIR "/Assets", tables);
     const ThrottleName codes = EncodeVehicleName("BR 218", tables);
-    const LinkFrame named = ToFrame(Exchange(fd_, SealedFrame({ReadVehicleName, 255})));
+    const LinkFrame named = ToFrame(Exchange(fd_, SealedFrame({ ReadVehicleName, 255 })));
     EXPECT_TRUE(std::equal(codes.begin(), codes.end(), named.begin() + 2));
     EXPECT_NE(named[2], 70) << "B is not the dash";
 
@@ -189,10 +191,10 @@ TEST_F(TvxsimTest, RecordsRoundTripAndDump)
     for (std::string line; std::getline(dump, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u + 255u);
-    EXPECT_EQ(lines[0], "1");  // selected vehicle
+    EXPECT_EQ(lines[0], "1"); // selected vehicle
     EXPECT_EQ(lines[1], "33"); // set-point
     EXPECT_EQ(lines[2], "33"); // actual value
-    EXPECT_EQ(lines[3], "0");  // direction
+    EXPECT_EQ(lines[3], "0"); // direction
     EXPECT_EQ(lines[4], "70 70 70 70 70 70 70 70 1 120 0 60 50 50 0 0");
     EXPECT_EQ(lines[4 + 16], "11 12 0 13 14 15 0 0 2 125 0 60 80 120 10 5");
     std::string expected;
@@ -251,20 +253,20 @@ TEST_F(TvxsimTest, EachFaultKindDamagesOneReply)
 {
     struct Case {
         const char* kind;
-        std::size_t bytes;    // what arrives for the damaged request
-        std::size_t replyAt;  // where the reply starts in them
+        std::size_t bytes; // what arrives for the damaged request
+        std::size_t replyAt; // where the reply starts in them
         int waitMs;
         bool checksumOk;
         int byte0;
     };
     const Case cases[] = {
-        {"silent", 0, 0, 400, false, 0},
-        {"badsum", 11, 0, 3000, false, 1},
-        {"reject", 11, 0, 3000, true, 0},
-        {"short", 10, 0, 3000, false, 1},
-        {"late", 11, 0, 3000, true, 1},
-        {"stray", 14, 3, 3000, true, 1},
-        {"extra", 14, 0, 3000, true, 1},
+        { "silent", 0, 0, 400, false, 0 },
+        { "badsum", 11, 0, 3000, false, 1 },
+        { "reject", 11, 0, 3000, true, 0 },
+        { "short", 10, 0, 3000, false, 1 },
+        { "late", 11, 0, 3000, true, 1 },
+        { "stray", 14, 3, 3000, true, 1 },
+        { "extra", 14, 0, 3000, true, 1 },
     };
     int setPoint = 10;
     for (const Case& c : cases) {
@@ -307,11 +309,11 @@ TEST_F(TvxsimTest, EachFaultKindDamagesOneReply)
 TEST_F(TvxsimTest, CountedFaultsCountTheirCodeAndStandingFaultsLastUntilCleared)
 {
     ASSERT_EQ(sim_.Control("fault COM3:silent@5:2"), "ok");
-    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleData, 1})).size(), 11u);
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ ReadVehicleData, 1 })).size(), 11u);
     EXPECT_EQ(Exchange(fd_, StatusQueryRequest()).size(), 11u);
-    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleName, 1})).size(), 11u);
-    EXPECT_TRUE(Exchange(fd_, SealedFrame({ReadVehicleData, 2}), 400).empty());
-    EXPECT_EQ(Exchange(fd_, SealedFrame({ReadVehicleData, 3})).size(), 11u);
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ ReadVehicleName, 1 })).size(), 11u);
+    EXPECT_TRUE(Exchange(fd_, SealedFrame({ ReadVehicleData, 2 }), 400).empty());
+    EXPECT_EQ(Exchange(fd_, SealedFrame({ ReadVehicleData, 3 })).size(), 11u);
 
     ASSERT_EQ(sim_.Control("fault COM3:reject"), "ok");
     for (int i = 0; i < 3; ++i)
@@ -336,7 +338,7 @@ TEST_F(TvxsimTest, UnplugAndReplugThroughTheControlChannel)
     ExpectCleanExchange(60);
     ASSERT_EQ(sim_.Control("unplug COM3"), "ok");
     EXPECT_FALSE(IsLink(sim_.LinkPath("COM3")));
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p { fd_, POLLIN, 0 };
     ASSERT_EQ(poll(&p, 1, 3000), 1);
     EXPECT_TRUE(p.revents & (POLLHUP | POLLERR)) << "the client sees the device vanish";
     close(fd_);
@@ -351,7 +353,7 @@ TEST_F(TvxsimTest, UnplugAndReplugThroughTheControlChannel)
     ASSERT_EQ(sim_.Control("fault COM3:unplug@1:2"), "ok");
     ExpectCleanExchange(61);
     WriteBytes(fd_, AsBytes(StatusQueryRequest()));
-    p = {fd_, POLLIN, 0};
+    p = { fd_, POLLIN, 0 };
     ASSERT_EQ(poll(&p, 1, 3000), 1);
     EXPECT_TRUE(p.revents & (POLLHUP | POLLERR));
     EXPECT_FALSE(IsLink(sim_.LinkPath("COM3")));
@@ -373,7 +375,7 @@ TEST_F(TvxsimTest, LogHasOneLinePerRequestAndReply)
     LinkFrame damaged = StatusQueryRequest();
     damaged[10] ^= 0x20;
     EXPECT_TRUE(Exchange(fd_, damaged, 300).empty()) << "a damaged request gets no reply";
-    LinkFrame unknown = SealedFrame({9, 1});
+    LinkFrame unknown = SealedFrame({ 9, 1 });
     EXPECT_TRUE(Exchange(fd_, unknown, 300).empty()) << "an unknown command gets no reply";
     ASSERT_EQ(sim_.Control("fault COM3:short@1:1"), "ok");
     Exchange(fd_, StatusQueryRequest(), 300);
@@ -399,7 +401,7 @@ TEST_F(TvxsimTest, LogHasOneLinePerRequestAndReply)
 TEST(Tvxsim, LatencyHoldsEveryReplyBack)
 {
     SimRunner sim;
-    ASSERT_TRUE(sim.Start({"--latency", "16", "COM3:5:0:1.74"})) << sim.ErrorText();
+    ASSERT_TRUE(sim.Start({ "--latency", "16", "COM3:5:0:1.74" })) << sim.ErrorText();
     const int fd = OpenPort(sim.LinkPath("COM3"));
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 3; ++i)
@@ -416,11 +418,11 @@ TEST(Tvxsim, FifoControlAndDeviceMessage)
 {
     SimRunner sim;
     const std::string fifo = sim.Dir() + "/control";
-    ASSERT_TRUE(sim.Start({"--port-dir", sim.PortDir(), "--control", fifo, "--baud", "COM3:5:0:1.74"}, false))
+    ASSERT_TRUE(sim.Start({ "--port-dir", sim.PortDir(), "--control", fifo, "--baud", "COM3:5:0:1.74" }, false))
         << sim.ErrorText();
     const int control = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(control, 0);
-    for (const std::string line : {"set COM3 message 2\n", "set COM3 message 300\n"}) {
+    for (const std::string line : { "set COM3 message 2\n", "set COM3 message 300\n" }) {
         ASSERT_EQ(write(control, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
     close(control); // the simulator keeps listening after a writer leaves
@@ -436,6 +438,6 @@ TEST(Tvxsim, FifoControlAndDeviceMessage)
     close(fd);
 
     EXPECT_EQ(sim.Stop(), 0);
-    struct stat st{};
+    struct stat st { };
     EXPECT_NE(lstat(fifo.c_str(), &st), 0) << "the FIFO is removed on exit";
 }

@@ -21,17 +21,17 @@ QStringList ScriptedDialogs::MessageTexts() const
 
 void ScriptedDialogs::Message(QWidget*, const QString& title, const QString& text)
 {
-    Record({QStringLiteral("message"), title, text, {}, {}});
+    Record({ QStringLiteral("message"), title, text, {}, {} });
 }
 
 void ScriptedDialogs::Notify(QWidget*, const QString& title, const QString& text)
 {
-    Record({QStringLiteral("notice"), title, text, {}, {}});
+    Record({ QStringLiteral("notice"), title, text, {}, {} });
 }
 
 Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& text)
 {
-    Record({QStringLiteral("yesno"), title, text, {}, {}});
+    Record({ QStringLiteral("yesno"), title, text, {}, {} });
     if (Answers.empty())
         return Answer::No;
     const Answer a = Answers.front();
@@ -41,7 +41,7 @@ Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& 
 
 Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& title, const QString& text)
 {
-    Record({QStringLiteral("yesnocancel"), title, text, {}, {}});
+    Record({ QStringLiteral("yesnocancel"), title, text, {}, {} });
     if (Answers.empty())
         return Answer::Cancel;
     const Answer a = Answers.front();
@@ -49,10 +49,10 @@ Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& title, const QSt
     return a;
 }
 
-std::optional<QString> ScriptedDialogs::GetText(QWidget*, const QString& title, const QString& prompt,
-                                                const QString& preset)
+std::optional<QString> ScriptedDialogs::GetText(
+    QWidget*, const QString& title, const QString& prompt, const QString& preset)
 {
-    Record({QStringLiteral("text"), title, prompt, preset, {}});
+    Record({ QStringLiteral("text"), title, prompt, preset, {} });
     if (Texts.empty())
         return std::nullopt;
     const bool confirmed = Texts.front().has_value();
@@ -65,7 +65,7 @@ std::optional<QString> ScriptedDialogs::GetText(QWidget*, const QString& title, 
 
 QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
 {
-    Record({QStringLiteral("open"), title, {}, preset, filter});
+    Record({ QStringLiteral("open"), title, {}, preset, filter });
     if (FileNames.empty())
         return {};
     const QString f = FileNames.front();
@@ -75,7 +75,7 @@ QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QStr
 
 QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
 {
-    Record({QStringLiteral("save"), title, {}, preset, filter});
+    Record({ QStringLiteral("save"), title, {}, preset, filter });
     if (FileNames.empty())
         return {};
     const QString f = FileNames.front();
@@ -85,7 +85,7 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QStr
 
 bool ScriptedDialogs::Print(QWidget*, QPrinter& printer)
 {
-    Record({QStringLiteral("print"), {}, {}, {}, {}});
+    Record({ QStringLiteral("print"), {}, {}, {}, {} });
     if (PrintAnswers.empty())
         return false;
     const bool a = PrintAnswers.front();

@@ -14,9 +14,9 @@
 namespace tvx {
 
 struct ShownDialog {
-    QString Kind;  // "message", "notice", "yesno", "yesnocancel", "text", "open", "save", "print"
+    QString Kind; // "message", "notice", "yesno", "yesnocancel", "text", "open", "save", "print"
     QString Title;
-    QString Text;  // message text or prompt
+    QString Text; // message text or prompt
     QString Preset;
     QString Filter;
 };
@@ -46,12 +46,10 @@ public:
     void Notify(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
-    std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,
-                                   const QString& preset) override;
-    QString OpenFileName(QWidget* parent, const QString& title, const QString& preset,
-                         const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
-                         const QString& filter) override;
+    std::optional<QString> GetText(
+        QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
 
 private:

@@ -431,7 +431,9 @@ TEST_F(StartUpTest, WithoutSettingsItWarnsOnceAndShowsTheInterfaceError)
 TEST_F(StartUpTest, TitleAndListsShowABoundedNameAndTheTitleNoNul)
 {
     std::vector<std::string> ini(51);
-    ini[3 * 1] = std::string("V\0" "200", 5);
+    ini[3 * 1] = std::string("V\0"
+                             "200",
+        5);
     ini[3 * 1 + 2] = "2";
     ini[3 * 2] = std::string(1u << 20, 'n'); // a megabyte: each widget took seconds
     ini[3 * 2 + 2] = "3";
@@ -441,7 +443,10 @@ TEST_F(StartUpTest, TitleAndListsShowABoundedNameAndTheTitleNoNul)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("V200")) << "the title is not cut at the NUL";
     auto* throttles = window.findChild<QComboBox*>(QStringLiteral("throttleSelector"));
     ASSERT_NE(throttles, nullptr);
-    EXPECT_EQ(throttles->itemText(1), QString::fromLatin1("V\0" "200", 5));
+    EXPECT_EQ(throttles->itemText(1),
+        QString::fromLatin1("V\0"
+                            "200",
+            5));
     EXPECT_EQ(throttles->itemText(2), QString(256, QLatin1Char('n')));
     EXPECT_EQ(session.Devices()[2].Name.size(), 1u << 20) << "the stored name stays whole";
 }

@@ -542,7 +542,7 @@ TEST_F(SessionTest, StopTheThrottleMissedGoesOutWithItsFirstAcceptedReply)
 
         port.Written.clear();
         Answer({ 1, 96, 96 }); // it answers again, still at 96 ...
-        Answer({ 1, 0, 96 });  // ... and answers the stop
+        Answer({ 1, 0, 96 }); // ... and answers the stop
         session.Poll({});
         ASSERT_EQ(port.Written.size(), 2u);
         EXPECT_EQ(port.Written[1], Frame(ImmediateStopRequest()));

@@ -17,7 +17,7 @@ using NamesFileTest = testing::TempDirTest;
 
 RecordTable DefaultTable()
 {
-    RecordTable table{};
+    RecordTable table {};
     for (int n = 1; n <= RecordCount; ++n)
         SetRecordDefaults(table, n);
     return table;
@@ -29,15 +29,15 @@ TEST(ExportPath, ReplacesTheExtension)
         const char* vehicleFile;
         const char* exportFile;
     } cases[] = {
-        {"Loks.tfz", "Loks.txt"},
-        {"neue Datei.tfz", "neue Datei.txt"},
-        {"Lokliste", "Lokliste.txt"},
-        {"Loks.TFZ", "Loks.txt"},
-        {"Loks.", "Loks.txt"},
-        {"Daten.alt/Lokliste", "Daten.alt/Lokliste.txt"},
-        {"/home/bahn/Loks.tfz", "/home/bahn/Loks.txt"},
-        {"C:\\Daten\\Loks.tfz", "C:\\Daten\\Loks.txt"},
-        {"Loks.txt", "Loks.txt"},
+        { "Loks.tfz", "Loks.txt" },
+        { "neue Datei.tfz", "neue Datei.txt" },
+        { "Lokliste", "Lokliste.txt" },
+        { "Loks.TFZ", "Loks.txt" },
+        { "Loks.", "Loks.txt" },
+        { "Daten.alt/Lokliste", "Daten.alt/Lokliste.txt" },
+        { "/home/bahn/Loks.tfz", "/home/bahn/Loks.txt" },
+        { "C:\\Daten\\Loks.tfz", "C:\\Daten\\Loks.txt" },
+        { "Loks.txt", "Loks.txt" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPath(c.vehicleFile), std::filesystem::path(c.exportFile)) << c.vehicleFile;
@@ -119,7 +119,8 @@ TEST_F(NamesFileTest, OneNamePerRecord)
 {
     RecordTable table = DefaultTable();
     table[0].Name = "Zwischenablage"; // not part of the file
-    table[1].Name = "Br\xFC" "ckenlok mit langem Namen";
+    table[1].Name = "Br\xFC"
+                    "ckenlok mit langem Namen";
     table[2].Name = "";
     table[3].Name = "zwei\r\nZeilen";
     table[255].Name = "Ende";
@@ -129,7 +130,8 @@ TEST_F(NamesFileTest, OneNamePerRecord)
 
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(file, bytes));
-    std::string expected = "Br\xFC" "ckenlok mit langem Namen\r\n\r\nzwei  Zeilen\r\n";
+    std::string expected = "Br\xFC"
+                           "ckenlok mit langem Namen\r\n\r\nzwei  Zeilen\r\n";
     for (int n = 4; n < 255; ++n)
         expected += "--------\r\n";
     expected += "Ende\r\n";

@@ -16,7 +16,7 @@ bool HaveLibreOffice()
     return std::system("command -v soffice >/dev/null 2>&1") == 0;
 }
 
-class ExportSpreadsheetTest : public TempDirTest {};
+class ExportSpreadsheetTest : public TempDirTest { };
 
 TEST_F(ExportSpreadsheetTest, LibreOfficeReadsRowsColumnsNumbersAndUmlauts)
 {
@@ -25,11 +25,13 @@ TEST_F(ExportSpreadsheetTest, LibreOfficeReadsRowsColumnsNumbersAndUmlauts)
     RecordTable table;
     for (int n = 1; n <= RecordCount; ++n)
         SetRecordDefaults(table, n);
-    table[2].Name = "K\xF6" "f II";
+    table[2].Name = "K\xF6"
+                    "f II";
     table[2].Mode = 3;
     table[2].Umax = 12.5f;
     table[2].FrqA = 120.0f;
-    table[2].Text = "Rangierlok, gr\xFC" "n";
+    table[2].Text = "Rangierlok, gr\xFC"
+                    "n";
     const auto exportFile = Dir() / "Loks.txt";
     ASSERT_TRUE(WriteExportFile(exportFile, Dir() / "Loks.tfz", table));
 
@@ -46,7 +48,10 @@ TEST_F(ExportSpreadsheetTest, LibreOfficeReadsRowsColumnsNumbersAndUmlauts)
     // Numbers arrive as numbers (unquoted; "12,5" was read as 12.5), the
     // umlauts as the same letters.
     EXPECT_EQ(rows[1], "\"--------\";1;12;0;6;50;50;0;0;");
-    EXPECT_EQ(rows[2], "\"K\xC3\xB6" "f II\";3;12.5;0;6;120;50;0;0;\"Rangierlok, gr\xC3\xBC" "n\"");
+    EXPECT_EQ(rows[2],
+        "\"K\xC3\xB6"
+        "f II\";3;12.5;0;6;120;50;0;0;\"Rangierlok, gr\xC3\xBC"
+        "n\"");
 }
 
 } // namespace

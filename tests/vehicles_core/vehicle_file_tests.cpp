@@ -22,7 +22,7 @@ using VehicleFileTest = testing::TempDirTest;
 
 RecordTable DefaultTable()
 {
-    RecordTable table{};
+    RecordTable table {};
     for (int n = 1; n <= RecordCount; ++n)
         SetRecordDefaults(table, n);
     return table;
@@ -61,20 +61,21 @@ TEST_F(VehicleFileTest, DefaultTableWritesTheGoldenBytes)
     ASSERT_TRUE(ReadFileBytes(file, written));
     EXPECT_EQ(written, expected);
 
-    RecordTable back{};
+    RecordTable back {};
     back[0].Name = "Zwischenablage";
     ASSERT_TRUE(ReadVehicleFile(file, back, FirstFileRecord));
     for (int n = 1; n <= RecordCount; ++n)
         ASSERT_EQ(back[n], DefaultRecord()) << n;
     EXPECT_EQ(back[0].Name, "Zwischenablage");
-    EXPECT_EQ(back[WorkingCopyRecord], VehicleRecord{});
+    EXPECT_EQ(back[WorkingCopyRecord], VehicleRecord {});
 }
 
 TEST_F(VehicleFileTest, UmlautsAndOddNumbersRoundTrip)
 {
     RecordTable table = DefaultTable();
     VehicleRecord& first = table[1];
-    first.Name = "K\xF6" "f II";
+    first.Name = "K\xF6"
+                 "f II";
     first.Mode = 3;
     first.Umax = 12.34f;
     first.Umin = -0.04f;
@@ -83,8 +84,10 @@ TEST_F(VehicleFileTest, UmlautsAndOddNumbersRoundTrip)
     first.FrqB = 99.5f;
     first.Tbes = 250.0f; // outside the edit limits: files keep what they get
     first.Tbre = 0.4f;
-    first.Text = "Gr\xFC\xDF" "e \x80 \xE4\xF6\xFC";
-    table[255].Name = "\xC4\xD6\xDC\xDF" "Langname";
+    first.Text = "Gr\xFC\xDF"
+                 "e \x80 \xE4\xF6\xFC";
+    table[255].Name = "\xC4\xD6\xDC\xDF"
+                      "Langname";
     table[255].Text = "Ende";
 
     const auto file = Dir() / "Loks.tfz";
@@ -94,10 +97,16 @@ TEST_F(VehicleFileTest, UmlautsAndOddNumbersRoundTrip)
     const std::vector<std::string> lines = SplitLines(bytes);
     ASSERT_EQ(lines.size(), 2550u);
     const std::vector<std::string> firstRecord(lines.begin(), lines.begin() + 9);
-    EXPECT_EQ(firstRecord, (std::vector<std::string>{"K\xF6" "f II", "3", "12.3", "0.0", "7.3", "120", "100",
-                                                       "250", "0"}));
-    EXPECT_EQ(lines[254 * 9], "\xC4\xD6\xDC\xDF" "Langname");
-    EXPECT_EQ(lines[2295], "Gr\xFC\xDF" "e \x80 \xE4\xF6\xFC");
+    EXPECT_EQ(firstRecord,
+        (std::vector<std::string> { "K\xF6"
+                                    "f II",
+            "3", "12.3", "0.0", "7.3", "120", "100", "250", "0" }));
+    EXPECT_EQ(lines[254 * 9],
+        "\xC4\xD6\xDC\xDF"
+        "Langname");
+    EXPECT_EQ(lines[2295],
+        "Gr\xFC\xDF"
+        "e \x80 \xE4\xF6\xFC");
     EXPECT_EQ(lines[2549], "Ende");
 
     // Read into the library range: the values come back as written.
@@ -112,8 +121,8 @@ TEST_F(VehicleFileTest, UmlautsAndOddNumbersRoundTrip)
     EXPECT_EQ(back[LibraryBase + 1], expected);
     EXPECT_EQ(back[LibraryBase + 255], table[255]);
     EXPECT_EQ(back[LibraryBase + 100], DefaultRecord());
-    EXPECT_EQ(back[LibraryBase], VehicleRecord{});
-    EXPECT_EQ(back[RecordTableSize - 1], VehicleRecord{});
+    EXPECT_EQ(back[LibraryBase], VehicleRecord {});
+    EXPECT_EQ(back[RecordTableSize - 1], VehicleRecord {});
     EXPECT_EQ(back[1], DefaultRecord()); // the file table stays
 }
 
@@ -137,10 +146,10 @@ TEST_F(VehicleFileTest, ShortAndDamagedFilesReadAsFarAsTheyGo)
     EXPECT_EQ(table[1].Text, "");
 
     // Lone CR or lone LF end lines as well; values keep only their leading number.
-    for (const std::string end : {"\r", "\n"}) {
-        RecordTable t{};
-        ParseVehicleFile(RecordLines({"BR 01", "2.6", "12,5", "3 V", "x", "1e2", "-5", "", "7.9"}, end), t,
-                         FirstFileRecord);
+    for (const std::string end : { "\r", "\n" }) {
+        RecordTable t {};
+        ParseVehicleFile(
+            RecordLines({ "BR 01", "2.6", "12,5", "3 V", "x", "1e2", "-5", "", "7.9" }, end), t, FirstFileRecord);
         EXPECT_EQ(t[1].Name, "BR 01");
         EXPECT_EQ(t[1].Mode, 3);
         EXPECT_EQ(t[1].Umax, 12.0f);
@@ -158,10 +167,10 @@ TEST_F(VehicleFileTest, ModeIsRoundedToTheNearestWholeNumber)
     const struct {
         const char* line;
         int mode;
-    } cases[] = {{"2.6", 3}, {"2.5", 3}, {"2.4", 2}, {"-0.4", 0}, {"-1.5", -2}, {"abc", 0},
-                 {"1e20", 2147483647}, {"-1e20", -2147483647 - 1}};
+    } cases[] = { { "2.6", 3 }, { "2.5", 3 }, { "2.4", 2 }, { "-0.4", 0 }, { "-1.5", -2 }, { "abc", 0 },
+        { "1e20", 2147483647 }, { "-1e20", -2147483647 - 1 } };
     for (const auto& c : cases) {
-        RecordTable table{};
+        RecordTable table {};
         ParseVehicleFile(std::string("Lok\r\n") + c.line + "\r\n", table, FirstFileRecord);
         EXPECT_EQ(table[1].Mode, c.mode) << c.line;
     }
@@ -199,7 +208,7 @@ TEST_F(VehicleFileTest, UnreadableFilesLeaveTheTable)
     EXPECT_FALSE(ReadVehicleFile(Dir(), table, FirstFileRecord)); // a folder
     const auto file = Dir() / "Loks.tfz";
     ASSERT_TRUE(WriteVehicleFile(file, DefaultTable()));
-    for (const int badIndex : {-1, RecordTableSize - RecordCount + 1, 10000})
+    for (const int badIndex : { -1, RecordTableSize - RecordCount + 1, 10000 })
         EXPECT_FALSE(ReadVehicleFile(file, table, badIndex)) << badIndex;
     EXPECT_EQ(table, before);
 }
@@ -211,7 +220,7 @@ TEST_F(VehicleFileTest, LineBreaksInTextsDoNotShiftTheFile)
     table[1].Text = "zwei\nZeilen";
     const auto file = Dir() / "Loks.tfz";
     ASSERT_TRUE(WriteVehicleFile(file, table));
-    RecordTable back{};
+    RecordTable back {};
     ASSERT_TRUE(ReadVehicleFile(file, back, FirstFileRecord));
     EXPECT_EQ(back[1].Name, "A  B");
     EXPECT_EQ(back[1].Text, "zwei Zeilen");
@@ -254,11 +263,9 @@ TEST_F(VehicleFileTest, FailedWritesKeepThePreviousFile)
     }
     // A folder that takes no new file (not enforced for root).
     if (geteuid() != 0) {
-        std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::remove);
+        std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
         EXPECT_FALSE(WriteVehicleFile(file, table));
-        std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
+        std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     }
 #endif
     std::string bytes;

@@ -49,17 +49,16 @@ QPixmap Picture(const QString& fileName)
 
 void LoadPictureSet()
 {
-    static const char* const names[] = {
-        "TVX_Bild.bmp", "MenuEinstellen.bmp", "MenuVerwalten.bmp", "MenuFahren.bmp", "line294x2.bmp",
-        "Internet.bmp", "TVXkontrollieren.bmp", "suchen.bmp", "logo.bmp", "Datei_neu.bmp",
-        "Datei_öffnen.bmp", "Datei_speichern.bmp", "Datei_speichern_unter.bmp", "Exportieren.bmp",
-        "Datei_drucken.bmp", "Datei_drucken_alle.bmp", "Datei_beenden.bmp", "upload.bmp", "download.bmp",
-        "Hilfe.bmp", "bearbeiten.bmp", "kopieren.bmp", "einfügen.bmp", "DSausschneiden.bmp", "DSeinfügen.bmp",
-        "arrow_U.bmp", "arrow_D.bmp", "Bibliothek.bmp", "loeschen.bmp", "uebernehmen.bmp", "abbrechen.bmp",
-        "WinSchliessen.bmp", "download_name.bmp", "BuLeft.bmp", "BuStop.bmp", "BuRight.bmp", "Pfeil_L.bmp",
-        "Pfeil_R.bmp", "Pfeil_LR.bmp", "Stat_ok.bmp", "Stat_aus.bmp", "Stat_com.bmp", "Stat_imax.bmp",
-        "Stat_tmax.bmp", "Stat_stop.bmp", "Stat_stopS.bmp", "prnlogo.bmp", "Win16.bmp", "Combo16.bmp", "Zahl16.bmp", "Left16.bmp", "Stop16.bmp",
-        "Right16.bmp", "Schieber16.bmp", "Info16.bmp", "Datei_beenden16.bmp"};
+    static const char* const names[] = { "TVX_Bild.bmp", "MenuEinstellen.bmp", "MenuVerwalten.bmp", "MenuFahren.bmp",
+        "line294x2.bmp", "Internet.bmp", "TVXkontrollieren.bmp", "suchen.bmp", "logo.bmp", "Datei_neu.bmp",
+        "Datei_öffnen.bmp", "Datei_speichern.bmp", "Datei_speichern_unter.bmp", "Exportieren.bmp", "Datei_drucken.bmp",
+        "Datei_drucken_alle.bmp", "Datei_beenden.bmp", "upload.bmp", "download.bmp", "Hilfe.bmp", "bearbeiten.bmp",
+        "kopieren.bmp", "einfügen.bmp", "DSausschneiden.bmp", "DSeinfügen.bmp", "arrow_U.bmp", "arrow_D.bmp",
+        "Bibliothek.bmp", "loeschen.bmp", "uebernehmen.bmp", "abbrechen.bmp", "WinSchliessen.bmp", "download_name.bmp",
+        "BuLeft.bmp", "BuStop.bmp", "BuRight.bmp", "Pfeil_L.bmp", "Pfeil_R.bmp", "Pfeil_LR.bmp", "Stat_ok.bmp",
+        "Stat_aus.bmp", "Stat_com.bmp", "Stat_imax.bmp", "Stat_tmax.bmp", "Stat_stop.bmp", "Stat_stopS.bmp",
+        "prnlogo.bmp", "Win16.bmp", "Combo16.bmp", "Zahl16.bmp", "Left16.bmp", "Stop16.bmp", "Right16.bmp",
+        "Schieber16.bmp", "Info16.bmp", "Datei_beenden16.bmp" };
     for (const char* name : names)
         Picture(QString::fromUtf8(name));
 }

@@ -2,11 +2,11 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 
 namespace tvx {
 
@@ -20,16 +20,21 @@ QString QtFilter(const QString& filter)
         return filter;
     const QString description = filter.left(bar);
     const QString pattern = filter.mid(bar + 1);
-    return description.contains(pattern) ? description : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    return description.contains(pattern) ? description
+                                         : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
 Answer ToAnswer(QMessageBox::StandardButton b)
 {
     switch (b) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        return Answer::Cancel;
     }
 }
 
@@ -81,12 +86,12 @@ Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString&
 
 Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& title, const QString& text)
 {
-    return ToAnswer(QMessageBox::question(parent, title, text,
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
+    return ToAnswer(QMessageBox::question(
+        parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
 }
 
-std::optional<QString> QtDialogs::GetText(QWidget* parent, const QString& title, const QString& prompt,
-                                          const QString& preset)
+std::optional<QString> QtDialogs::GetText(
+    QWidget* parent, const QString& title, const QString& prompt, const QString& preset)
 {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
@@ -114,8 +119,8 @@ QString QtDialogs::OpenFileName(QWidget* parent, const QString& title, const QSt
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
     // No extension added and no overwrite question: the file is replaced as chosen.
-    return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        parent, title, preset, QtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtDialogs::Print(QWidget* parent, QPrinter& printer)

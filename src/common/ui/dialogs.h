@@ -31,13 +31,14 @@ public:
     // Yes, No or Cancel (Esc and the close box answer Cancel).
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) = 0;
     // One-line text input; no value when the user cancels.
-    virtual std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,
-                                           const QString& preset) = 0;
+    virtual std::optional<QString> GetText(
+        QWidget* parent, const QString& title, const QString& prompt, const QString& preset)
+        = 0;
     // File dialogs; an empty result means cancelled. filter is "Description|*.ext".
-    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& preset,
-                                 const QString& filter) = 0;
-    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
-                                 const QString& filter) = 0;
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
+        = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
+        = 0;
     // The platform's print dialog: chooses the printer (or a PDF file) and
     // sets it up; false when cancelled.
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
@@ -54,12 +55,10 @@ public:
     void Notify(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
-    std::optional<QString> GetText(QWidget* parent, const QString& title, const QString& prompt,
-                                   const QString& preset) override;
-    QString OpenFileName(QWidget* parent, const QString& title, const QString& preset,
-                         const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
-                         const QString& filter) override;
+    std::optional<QString> GetText(
+        QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
 };
 

@@ -16,7 +16,9 @@ constexpr int ButtonBorder = 2;
 
 } // namespace
 
-PictureButton::PictureButton(const QPixmap& picture, QWidget* parent) : QPushButton(parent), picture_(picture)
+PictureButton::PictureButton(const QPixmap& picture, QWidget* parent)
+    : QPushButton(parent)
+    , picture_(picture)
 {
     setFocusPolicy(Qt::TabFocus);
 }
@@ -37,13 +39,12 @@ void PictureButton::paintEvent(QPaintEvent*)
     if (isDown())
         target.translate(1, 1); // the face sinks while pressed
     painter.setClipRect(inside);
-    const QPixmap shown =
-        isEnabled() ? picture_ : QIcon(picture_).pixmap(picture_.size(), QIcon::Disabled);
+    const QPixmap shown = isEnabled() ? picture_ : QIcon(picture_).pixmap(picture_.size(), QIcon::Disabled);
     painter.drawPixmap(target.topLeft(), shown);
 }
 
-PictureButton* MakePictureButton(QWidget* parent, const QString& objectName, const QRect& rect,
-                                 const QString& pictureName, const QString& toolTip)
+PictureButton* MakePictureButton(
+    QWidget* parent, const QString& objectName, const QRect& rect, const QString& pictureName, const QString& toolTip)
 {
     auto* button = new PictureButton(tvx::Picture(pictureName), parent);
     button->setObjectName(objectName);

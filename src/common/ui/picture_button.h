@@ -29,11 +29,10 @@ private:
 
 // A button at rect with the picture (nothing when the picture is missing)
 // and the tooltip.
-PictureButton* MakePictureButton(QWidget* parent, const QString& objectName, const QRect& rect,
-                                 const QString& pictureName, const QString& toolTip);
+PictureButton* MakePictureButton(
+    QWidget* parent, const QString& objectName, const QRect& rect, const QString& pictureName, const QString& toolTip);
 
 // A label at rect showing the picture centred.
-QLabel* MakePictureLabel(QWidget* parent, const QString& objectName, const QRect& rect,
-                         const QString& pictureName);
+QLabel* MakePictureLabel(QWidget* parent, const QString& objectName, const QRect& rect, const QString& pictureName);
 
 } // namespace tvx

@@ -11,7 +11,8 @@ bool InstallGermanQtTranslation(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+    if (!translator->load(
+            QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
         delete translator;
         return false;
     }

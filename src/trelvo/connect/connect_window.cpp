@@ -32,7 +32,7 @@ struct ColumnSpec {
     int Width;
 };
 
-constexpr ColumnSpec Columns[] = {{"Adr.", 35}, {"Name", 100}, {"Typ", 100}, {"COM", 35}, {"Status", 70}};
+constexpr ColumnSpec Columns[] = { { "Adr.", 35 }, { "Name", 100 }, { "Typ", 100 }, { "COM", 35 }, { "Status", 70 } };
 
 // Busy cursor for the blocking search and check.
 class BusyCursor {
@@ -55,11 +55,14 @@ QString OneLine(QString text)
 
 } // namespace
 
-ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles,
-                             QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state), dialogs_(dialogs), closeAllThrottles_(std::move(closeAllThrottles))
+ConnectWindow::ConnectWindow(
+    TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles, QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , state_(state)
+    , dialogs_(dialogs)
+    , closeAllThrottles_(std::move(closeAllThrottles))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ConnectWindow"));
@@ -75,15 +78,14 @@ ConnectWindow::ConnectWindow(TrelvoState& state, Dialogs& dialogs, std::function
 
 void ConnectWindow::CreateControls()
 {
-    auto* search = MakePictureButton(this, QStringLiteral("SearchButton"), {10, 10, 25, 25},
-                                     QStringLiteral("suchen.bmp"), QStringLiteral("Nach angeschlossenen TVX suchen"));
-    auto* check = MakePictureButton(this, QStringLiteral("CheckButton"), {40, 10, 25, 25},
-                                    QStringLiteral("TVXkontrollieren.bmp"),
-                                    QStringLiteral("TVX und Schnittstellen kontrollieren"));
-    auto* name = MakePictureButton(this, QStringLiteral("NameButton"), {90, 10, 25, 25},
-                                   QStringLiteral("bearbeiten.bmp"), QString::fromUtf8("Name für TVX eintragen"));
-    auto* help = MakePictureButton(this, QStringLiteral("HelpButton"), {329, 10, 25, 25},
-                                   QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+    auto* search = MakePictureButton(this, QStringLiteral("SearchButton"), { 10, 10, 25, 25 },
+        QStringLiteral("suchen.bmp"), QStringLiteral("Nach angeschlossenen TVX suchen"));
+    auto* check = MakePictureButton(this, QStringLiteral("CheckButton"), { 40, 10, 25, 25 },
+        QStringLiteral("TVXkontrollieren.bmp"), QStringLiteral("TVX und Schnittstellen kontrollieren"));
+    auto* name = MakePictureButton(this, QStringLiteral("NameButton"), { 90, 10, 25, 25 },
+        QStringLiteral("bearbeiten.bmp"), QString::fromUtf8("Name für TVX eintragen"));
+    auto* help = MakePictureButton(
+        this, QStringLiteral("HelpButton"), { 329, 10, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("DeviceList"));
@@ -105,7 +107,7 @@ void ConnectWindow::CreateControls()
         list_->header()->resizeSection(i, Columns[i].Width);
     // The selected row stays visible when the list has no focus.
     QPalette palette = list_->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    for (QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     list_->setPalette(palette);
     for (int i = 0; i < DeviceCount; ++i) {
@@ -127,8 +129,7 @@ void ConnectWindow::CreateControls()
     connect(check, &QPushButton::clicked, this, &ConnectWindow::CheckDevices);
     connect(name, &QPushButton::clicked, this, &ConnectWindow::EditDeviceName);
     connect(help, &QPushButton::clicked, this, &ConnectWindow::HelpRequested);
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ConnectWindow::SelectionChanged);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ConnectWindow::SelectionChanged);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         state_.SelectedDevice = list_->indexOfTopLevelItem(item);
         EditDeviceName();
@@ -245,11 +246,9 @@ void ConnectWindow::EditDeviceName()
         return;
     DeviceEntry& entry = state_.DeviceTable[index];
     const QString shown = ShownText(entry.Name);
-    const std::optional<QString> answer =
-        dialogs_.GetText(this, QStringLiteral("TVX-Name eingeben"),
-                         QString::fromUtf8("Bitte geben Sie den Namen für TVX Adr.") + QString::number(index)
-                             + QStringLiteral(" ein:"),
-                         shown);
+    const std::optional<QString> answer = dialogs_.GetText(this, QStringLiteral("TVX-Name eingeben"),
+        QString::fromUtf8("Bitte geben Sie den Namen für TVX Adr.") + QString::number(index) + QStringLiteral(" ein:"),
+        shown);
     // Cancelling keeps the name; only a confirmed answer replaces it, even
     // an empty one. The field shows at most the start of a long name: taken
     // unchanged, the name stays whole.
@@ -265,7 +264,7 @@ void ConnectWindow::EditDeviceName()
 void ConnectWindow::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
-    state_.StartWindowPos = {pos().x(), pos().y()};
+    state_.StartWindowPos = { pos().x(), pos().y() };
     state_.ConnectWindowOpen = false;
     event->accept();
     emit Closed();

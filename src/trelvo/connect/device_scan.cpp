@@ -74,7 +74,8 @@ std::vector<std::string> SearchDevices(
         const int old = before[static_cast<std::size_t>(i)];
         if (table[i].ComPort != 0 || std::find(busy.begin(), busy.end(), old) == busy.end())
             continue;
-        const bool claimed = std::any_of(table.begin(), table.end(), [old](const DeviceEntry& e) { return e.ComPort == old; });
+        const bool claimed
+            = std::any_of(table.begin(), table.end(), [old](const DeviceEntry& e) { return e.ComPort == old; });
         if (!claimed) {
             table[i].ComPort = old;
             SetStatus(table[i], StatusBusy, StatusBlue);

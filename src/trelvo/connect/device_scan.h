@@ -13,16 +13,16 @@ namespace tvx {
 
 constexpr int HighestComPort = 99;
 
-extern const char* const StatusReady;        // "TVX bereit"
+extern const char* const StatusReady; // "TVX bereit"
 extern const char* const StatusWrongAddress; // "TVX Adr.?"
-extern const char* const StatusBadReply;     // "TVX Fehler"
-extern const char* const StatusSilent;       // "TVX aus"
-extern const char* const StatusNoPort;       // "---"
-extern const char* const StatusBusy;         // "belegt"
+extern const char* const StatusBadReply; // "TVX Fehler"
+extern const char* const StatusSilent; // "TVX aus"
+extern const char* const StatusNoPort; // "---"
+extern const char* const StatusBusy; // "belegt"
 
-constexpr Rgb StatusGreen{0, 150, 0};
-constexpr Rgb StatusBlue{0, 0, 200};
-constexpr Rgb StatusRed{200, 0, 0};
+constexpr Rgb StatusGreen { 0, 150, 0 };
+constexpr Rgb StatusBlue { 0, 0, 200 };
+constexpr Rgb StatusRed { 200, 0, 0 };
 
 struct ScanObserver {
     // Before each port or entry: the status-bar text (Windows-1252).

@@ -13,16 +13,16 @@ namespace tvx {
 constexpr int ProbeWaitMs = 50;
 
 enum class ProbeOutcome {
-    NoPort,   // the port did not open (missing, or not ours to open)
-    Busy,     // the port did not open: a running program holds it
-    Silent,   // fewer than 11 bytes after the wait
-    Reply,    // 11 bytes with a matching checksum (byte 0 not tested)
+    NoPort, // the port did not open (missing, or not ours to open)
+    Busy, // the port did not open: a running program holds it
+    Silent, // fewer than 11 bytes after the wait
+    Reply, // 11 bytes with a matching checksum (byte 0 not tested)
     BadReply, // 11 bytes with a wrong checksum
 };
 
 struct ProbeResult {
     ProbeOutcome Outcome = ProbeOutcome::NoPort;
-    LinkFrame Reply{}; // valid for Reply and BadReply
+    LinkFrame Reply {}; // valid for Reply and BadReply
     std::string DeniedDevice; // NoPort because this user may not open it
 };
 

@@ -6,8 +6,7 @@
 
 namespace tvx {
 
-void LoadStartData(TrelvoState& state, Dialogs& dialogs, QWidget* parent, const QString& assetDir,
-                   int desktopWidth)
+void LoadStartData(TrelvoState& state, Dialogs& dialogs, QWidget* parent, const QString& assetDir, int desktopWidth)
 {
     StoredDeviceTable stored;
     const SettingsOutcome outcome = ReadSettings(state.SettingsPath(), stored);

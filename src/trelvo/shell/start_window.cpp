@@ -45,8 +45,7 @@ void StartWindow::CreateControls()
     auto* closeAllButton = MakePictureButton(this, QStringLiteral("CloseAllButton"), { 259, 156, 25, 25 },
         QStringLiteral("WinSchliessen.bmp"), QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
 
-    auto* title
-        = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nStand " TRELVO_RELEASE_YEAR), this);
+    auto* title = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nStand " TRELVO_RELEASE_YEAR), this);
     title->setObjectName(QStringLiteral("TitleText"));
     title->setGeometry(10, 53, 224, 35);
     title->setAlignment(Qt::AlignCenter);

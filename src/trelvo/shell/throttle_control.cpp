@@ -80,8 +80,9 @@ QString ThrottleEndedText(const QString& designation, bool stopped)
     const QString ended = QStringLiteral("Der Bildschirm-Fahrregler %1 wurde unerwartet beendet!\n").arg(designation);
     if (stopped)
         return ended + QStringLiteral("Der Fahrregler wurde angehalten.");
-    return ended + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
-                                     "Der Zug fährt womöglich weiter!");
+    return ended
+        + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
+                            "Der Zug fährt womöglich weiter!");
 }
 
 QString ThrottleNotStoppedText(const QString& designation)
@@ -91,8 +92,7 @@ QString ThrottleNotStoppedText(const QString& designation)
         .arg(designation);
 }
 
-void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher,
-                          QWidget* parent)
+void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent)
 {
     if (state.NextDevice >= DeviceCount) {
         dialogs.Message(parent, WarningTitle, NoFurtherThrottleWindowText());
@@ -102,8 +102,8 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
         DeviceEntry& entry = state.DeviceTable[state.NextDevice];
         if (entry.ComPort > 0) {
             const int slotIndex = state.NextSlot < DeviceCount ? state.NextSlot : DeviceCount - 1;
-            entry.Program = launcher.Start(
-                state.NextDevice, entry.ComPort, state.ThrottleWindowSlots[slotIndex], state.WorkDir);
+            entry.Program
+                = launcher.Start(state.NextDevice, entry.ComPort, state.ThrottleWindowSlots[slotIndex], state.WorkDir);
             // A failed start still uses up the device and the slot.
             ++state.NextDevice;
             ++state.NextSlot;
@@ -113,9 +113,8 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
             }
             QPointer<QWidget> window(parent);
             QObject::connect(entry.Program.get(), &ThrottleProcess::EndedOnItsOwn, entry.Program.get(),
-                [&state, &dialogs, window](ThrottleProcess* process) {
-                    AfterThrottleEnded(state, dialogs, window, *process);
-                });
+                [&state, &dialogs, window](
+                    ThrottleProcess* process) { AfterThrottleEnded(state, dialogs, window, *process); });
             return;
         }
         ++state.NextDevice;
@@ -133,7 +132,7 @@ void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* par
 }
 
 void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process,
-                        SerialPort& port, Clock& clock)
+    SerialPort& port, Clock& clock)
 {
     ThrottleWatch& watch = process.Watch();
     const ThrottleWatch::EndAction action = watch.ActionAtEnd();
@@ -223,12 +222,12 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
 int EndOrphanedThrottles(const std::filesystem::path& workDir)
 {
     QtSerialPort port;
-    return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir, QFileInfo(FindTrelviProgram()).fileName().toStdString(),
-                                port, SystemClock());
+    return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir,
+        QFileInfo(FindTrelviProgram()).fileName().toStdString(), port, SystemClock());
 }
 
 int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
-                         const std::string& programName, SerialPort& port, Clock& clock)
+    const std::string& programName, SerialPort& port, Clock& clock)
 {
     const std::vector<RegisteredThrottle> orphans = OrphanedThrottles(registryFolder, workDir, programName);
     if (orphans.empty())
@@ -236,9 +235,8 @@ int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std:
     for (const RegisteredThrottle& t : orphans)
         AskThrottleToEnd(t, programName);
     auto anyLeft = [&] {
-        return std::any_of(orphans.begin(), orphans.end(), [&](const RegisteredThrottle& t) {
-            return IsSameProcess(t.Pid, t.Started, programName);
-        });
+        return std::any_of(orphans.begin(), orphans.end(),
+            [&](const RegisteredThrottle& t) { return IsSameProcess(t.Pid, t.Started, programName); });
     };
     const std::int64_t begin = clock.NowMs();
     while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs)

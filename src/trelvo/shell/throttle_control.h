@@ -39,15 +39,14 @@ QString ThrottleNotStoppedText(const QString& designation);
 // window slot, or says why it cannot. Each click starts at most one Trelvi.
 // A Trelvi that later ends without having stopped its train gets its train
 // stopped by AfterThrottleEnded.
-void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher,
-                          QWidget* parent);
+void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent);
 
 // The watchdog: a Trelvi ended on its own. Its throttle gets the immediate
 // stop unless the process stopped it itself; an end without its own stop
 // (killed, crashed) is reported, and so is a stop nobody could deliver.
 void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process);
 void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process,
-                        SerialPort& port, Clock& clock);
+    SerialPort& port, Clock& clock);
 
 // Esc in the start window: asks every running Trelvi to do what its own Esc
 // does; the windows stay open. Returns the number asked.
@@ -77,6 +76,6 @@ constexpr int OrphanKillWaitMs = 1000;
 // were found.
 int EndOrphanedThrottles(const std::filesystem::path& workDir);
 int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
-                         const std::string& programName, SerialPort& port, Clock& clock);
+    const std::string& programName, SerialPort& port, Clock& clock);
 
 } // namespace tvx

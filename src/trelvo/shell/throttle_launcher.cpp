@@ -29,13 +29,16 @@ QString FindTrelviProgram()
     return onPath.isEmpty() ? TrelviFileName : onPath;
 }
 
-ThrottleLauncher::ThrottleLauncher() : program_(FindTrelviProgram()) {}
+ThrottleLauncher::ThrottleLauncher()
+    : program_(FindTrelviProgram())
+{
+}
 
-std::shared_ptr<ThrottleProcess> ThrottleLauncher::Start(int deviceIndex, int comPort, ScreenPoint slot,
-                                                         const std::filesystem::path& workDir) const
+std::shared_ptr<ThrottleProcess> ThrottleLauncher::Start(
+    int deviceIndex, int comPort, ScreenPoint slot, const std::filesystem::path& workDir) const
 {
     auto process = std::make_shared<ThrottleProcess>(deviceIndex, comPort);
-    const QStringList arguments{QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y)};
+    const QStringList arguments { QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y) };
     if (!process->Start(program_, arguments, QDir(FromPath(workDir)).absolutePath()))
         return nullptr;
     return process;

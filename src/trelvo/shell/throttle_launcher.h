@@ -30,8 +30,8 @@ public:
     // output, and does not wait for it. comPort is the device's port, the
     // one the process drives until it says otherwise. Null when it did not
     // start.
-    std::shared_ptr<ThrottleProcess> Start(int deviceIndex, int comPort, ScreenPoint slot,
-                                           const std::filesystem::path& workDir) const;
+    std::shared_ptr<ThrottleProcess> Start(
+        int deviceIndex, int comPort, ScreenPoint slot, const std::filesystem::path& workDir) const;
 
 private:
     QString program_;

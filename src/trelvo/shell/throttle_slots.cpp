@@ -4,15 +4,15 @@ namespace tvx {
 
 std::array<ScreenPoint, DeviceCount> ThrottleWindowSlotsForWidth(int desktopWidth)
 {
-    static constexpr int Columns[] = {10, 220, 430, 640, 850, 1060};
-    std::array<ScreenPoint, DeviceCount> slots{};
+    static constexpr int Columns[] = { 10, 220, 430, 640, 850, 1060 };
+    std::array<ScreenPoint, DeviceCount> slots {};
     if (desktopWidth >= WideDesktopWidth) {
-        static constexpr int Rows[] = {350, 610, 700};
+        static constexpr int Rows[] = { 350, 610, 700 };
         for (int i = 0; i < DeviceCount; ++i)
-            slots[i] = {Columns[i % 6], Rows[i / 6]};
+            slots[i] = { Columns[i % 6], Rows[i / 6] };
     } else {
         for (int i = 0; i < DeviceCount; ++i)
-            slots[i] = {Columns[i % 4], 350 + 40 * (i / 4)};
+            slots[i] = { Columns[i % 4], 350 + 40 * (i / 4) };
     }
     return slots;
 }

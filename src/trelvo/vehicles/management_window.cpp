@@ -418,8 +418,8 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (changed_) {
-        const Answer answer = dialogs_.AskYesNo(
-            this, Warning, QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
+        const Answer answer = dialogs_.AskYesNo(this, Warning,
+            QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
         // Esc or the close box decided nothing, and a Yes that saved nothing
         // must not discard the table either: the window stays.
         if (answer == Answer::Cancel || (answer == Answer::Yes && !SaveAs())) {
