@@ -32,10 +32,10 @@ public:
     int Messages = 0;
     QSize Area; // printable area of the last print, printer pixels
 
-    void Message(QWidget*, const QString&, const QString&) override { ++Messages; }
-    void Notify(QWidget*, const QString&, const QString&) override { ++Messages; }
-    Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::Cancel; }
+    void Message(QWidget*, const MessageTitle&, const QString&) override { ++Messages; }
+    void Notify(QWidget*, const MessageTitle&, const QString&) override { ++Messages; }
+    Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
+    Answer AskYesNoCancel(QWidget*, const MessageTitle&, const QString&) override { return Answer::Cancel; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;

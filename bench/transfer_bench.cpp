@@ -48,14 +48,14 @@ namespace {
 class CountingDialogs final : public Dialogs {
 public:
     int Messages = 0;
-    void Message(QWidget*, const QString& title, const QString& text) override
+    void Message(QWidget*, const MessageTitle& title, const QString& text) override
     {
         ++Messages;
-        std::fprintf(stderr, "message %s: %s\n", qPrintable(title), qPrintable(text));
+        std::fprintf(stderr, "message %s: %s\n", title.Text, qPrintable(text));
     }
-    void Notify(QWidget* parent, const QString& title, const QString& text) override { Message(parent, title, text); }
-    Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override { Message(parent, title, text); }
+    Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
+    Answer AskYesNoCancel(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;

@@ -29,22 +29,9 @@ constexpr int StatusBarHeight = 22;
 // Longest time a tick spends on waiting input before it polls.
 constexpr int InputFlushMs = 5;
 
-const QString ErrorTitle = QStringLiteral("Fehler!");
-const QString WarningTitle = QStringLiteral("Warnung");
-
-QString TransferAbortedText()
-{
-    return QString::fromUtf8("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen.");
-}
-
 QString EditFailedText()
 {
     return QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!");
-}
-
-QString NamesWriteFailedText()
-{
-    return QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!");
 }
 
 QFont Arial(int points)
@@ -345,7 +332,7 @@ void DriveWindow::EndFlow()
 
 void DriveWindow::ShowNamesWriteFailure()
 {
-    dialogs_.Message(this, WarningTitle, NamesWriteFailedText());
+    dialogs_.Message(this, WarningTitle, NamesFileNotSavedText());
 }
 
 void DriveWindow::SwitchThrottle(int row)

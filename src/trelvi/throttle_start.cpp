@@ -10,8 +10,6 @@ namespace tvx {
 
 namespace {
 
-const QString WarningTitle = QStringLiteral("Warnung");
-
 } // namespace
 
 QString NoSuchThrottleText(int index)
@@ -31,7 +29,7 @@ bool PrepareThrottle(
     LoadCharTables(ToPath(assetDir), session.Tables());
     session.SetThrottleIndex(arguments.ThrottleIndex);
     if (session.ReadNames() == NamesOutcome::CreateFailed)
-        dialogs.Message(nullptr, WarningTitle, QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!"));
+        dialogs.Message(nullptr, WarningTitle, NamesFileNotSavedText());
     session.OpenPort();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "drive_window.h"
 #include "encoding.h"
 #include "management_fixture.h"
+#include "messages.h"
 #include "qt_serial_port.h"
 #include "settings.h"
 #include "sim_process.h"
@@ -48,7 +49,7 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
     // The cable goes at the 100th name request: no reply, the port is gone.
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@4:100")));
     Press("Daten von TVX laden");
-    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
     EXPECT_TRUE(window->isEnabled());
     auto* progress = window->findChild<TransferProgressWindow*>();
@@ -82,7 +83,7 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     // handle belongs to the vanished device, so the transfer stops there.
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:replug@3:50")));
     Press("Daten an TVX übertragen");
-    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     EXPECT_FALSE(window->Changed()) << "an upload never changes the table";
     EXPECT_EQ(Rec(60).Name, "Lok60");
     EXPECT_FALSE(NamesFileExists());
@@ -125,7 +126,7 @@ TEST_F(TrelviUnplugDrill, NamesLoadUnpluggedThenReplugged)
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("namesButton")), Qt::LeftButton);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
-    EXPECT_EQ(dialogs.Shown[0].Text, TransferFailedText());
+    EXPECT_EQ(dialogs.Shown[0].Text, TransferAbortedText());
     EXPECT_TRUE(window->isEnabled());
     auto* vehicles = window->findChild<QComboBox*>(QStringLiteral("vehicleSelector"));
     EXPECT_EQ(vehicles->itemText(4), QStringLiteral("--------")) << "the selector keeps the old names";

@@ -19,19 +19,19 @@ QStringList ScriptedDialogs::MessageTexts() const
     return texts;
 }
 
-void ScriptedDialogs::Message(QWidget*, const QString& title, const QString& text)
+void ScriptedDialogs::Message(QWidget*, const MessageTitle& title, const QString& text)
 {
-    Record({ QStringLiteral("message"), title, text, {}, {} });
+    Record({ QStringLiteral("message"), title.ToQString(), text, {}, {} });
 }
 
-void ScriptedDialogs::Notify(QWidget*, const QString& title, const QString& text)
+void ScriptedDialogs::Notify(QWidget*, const MessageTitle& title, const QString& text)
 {
-    Record({ QStringLiteral("notice"), title, text, {}, {} });
+    Record({ QStringLiteral("notice"), title.ToQString(), text, {}, {} });
 }
 
-Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& text)
+Answer ScriptedDialogs::AskYesNo(QWidget*, const MessageTitle& title, const QString& text)
 {
-    Record({ QStringLiteral("yesno"), title, text, {}, {} });
+    Record({ QStringLiteral("yesno"), title.ToQString(), text, {}, {} });
     if (Answers.empty())
         return Answer::No;
     const Answer a = Answers.front();
@@ -39,9 +39,9 @@ Answer ScriptedDialogs::AskYesNo(QWidget*, const QString& title, const QString& 
     return a == Answer::Yes || a == Answer::Cancel ? a : Answer::No;
 }
 
-Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& title, const QString& text)
+Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const MessageTitle& title, const QString& text)
 {
-    Record({ QStringLiteral("yesnocancel"), title, text, {}, {} });
+    Record({ QStringLiteral("yesnocancel"), title.ToQString(), text, {}, {} });
     if (Answers.empty())
         return Answer::Cancel;
     const Answer a = Answers.front();

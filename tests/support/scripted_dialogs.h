@@ -41,11 +41,11 @@ public:
     QStringList MessageTexts() const;
     void Clear() { Shown.clear(); }
 
-    void Message(QWidget* parent, const QString& title, const QString& text) override;
+    void Message(QWidget* parent, const MessageTitle& title, const QString& text) override;
     // Recorded as kind "notice".
-    void Notify(QWidget* parent, const QString& title, const QString& text) override;
-    Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
-    Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
+    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override;
+    Answer AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text) override;
+    Answer AskYesNoCancel(QWidget* parent, const MessageTitle& title, const QString& text) override;
     std::optional<QString> GetText(
         QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;

@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "encoding.h"
 #include "management_fixture.h"
+#include "messages.h"
 #include "paint_count.h"
 #include "sim_process.h"
 #include "test_dir.h"
@@ -306,11 +307,11 @@ TEST_F(TransferSimTest, FailedTransfersReportAndStop)
         { "port missing (download)", TransferKind::Download, 5, 9, nullptr, false, DownloadPortText(), 0 },
         { "port missing (upload)", TransferKind::Upload, 5, 9, nullptr, false, UploadPortText(), 0 },
         { "port held", TransferKind::Download, 5, 3, nullptr, true, DownloadPortText(), 0 },
-        { "silent throttle", TransferKind::Download, 5, 3, "fault COM3:silent", false, TransferFailedText(), 1 },
-        { "wrong address", TransferKind::Upload, 2, 3, nullptr, false, TransferFailedText(), 1 },
-        { "unsupported model", TransferKind::Download, 5, 4, nullptr, false, TransferFailedText(), 0 },
-        { "closing frame", TransferKind::Download, 5, 3, "fault COM3:silent@1:2", false, TransferFailedText(), 512 },
-        { "unplugged", TransferKind::Upload, 5, 3, "fault COM3:unplug@3:100", false, TransferFailedText(), 201 },
+        { "silent throttle", TransferKind::Download, 5, 3, "fault COM3:silent", false, TransferAbortedText(), 1 },
+        { "wrong address", TransferKind::Upload, 2, 3, nullptr, false, TransferAbortedText(), 1 },
+        { "unsupported model", TransferKind::Download, 5, 4, nullptr, false, TransferAbortedText(), 0 },
+        { "closing frame", TransferKind::Download, 5, 3, "fault COM3:silent@1:2", false, TransferAbortedText(), 512 },
+        { "unplugged", TransferKind::Upload, 5, 3, "fault COM3:unplug@3:100", false, TransferAbortedText(), 201 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +374,7 @@ TEST_F(TransferSimTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
         Rec(n).Text = "Notiz";
     Press("Daten von TVX laden");
 
-    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(Rec(n).Name, "Tfz " + std::to_string(n) + "   ") << n;
         EXPECT_EQ(Rec(n).Mode, 2) << n;
@@ -402,7 +403,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     NameRecords();
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@3:100")));
     Press("Daten an TVX übertragen");
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferFailedText() });
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     std::vector<StoredRecord> stored = Dump();
     EXPECT_EQ(stored[99], Stored("Lok99", { 1, 120, 0, 60, 50, 50, 0, 0 }));

@@ -10,7 +10,7 @@ namespace tvx {
 namespace {
 
 // The icon the message box really shows, read while it is up.
-QMessageBox::Icon ShownIcon(const QString& title)
+QMessageBox::Icon ShownIcon(const MessageTitle& title)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
@@ -24,17 +24,25 @@ QMessageBox::Icon ShownIcon(const QString& title)
     return icon;
 }
 
-TEST(MessageIcon, FollowsTheTitle)
+TEST(MessageIcon, FollowsTheKindOfTheTitle)
 {
     const struct {
-        const char* Title;
+        MessageTitle Title;
         QMessageBox::Icon Icon;
-    } cases[] = { { "Meldung", QMessageBox::Information }, { "Warnung", QMessageBox::Warning },
-        { "Warnung!", QMessageBox::Warning }, { "Fehler!", QMessageBox::Critical } };
+    } cases[] = { { InformationTitle, QMessageBox::Information }, { WarningTitle, QMessageBox::Warning },
+        { AlertTitle, QMessageBox::Warning }, { ErrorTitle, QMessageBox::Critical } };
     for (const auto& c : cases) {
-        EXPECT_EQ(MessageIcon(QString::fromLatin1(c.Title)), c.Icon) << c.Title;
-        EXPECT_EQ(ShownIcon(QString::fromLatin1(c.Title)), c.Icon) << c.Title;
+        EXPECT_EQ(MessageIcon(c.Title.Kind), c.Icon) << c.Title.Text;
+        EXPECT_EQ(ShownIcon(c.Title), c.Icon) << c.Title.Text;
     }
+}
+
+TEST(MessageIcon, TitlesReadAsTheUserSeesThem)
+{
+    EXPECT_EQ(InformationTitle.ToQString(), QStringLiteral("Meldung"));
+    EXPECT_EQ(WarningTitle.ToQString(), QStringLiteral("Warnung"));
+    EXPECT_EQ(AlertTitle.ToQString(), QStringLiteral("Warnung!"));
+    EXPECT_EQ(ErrorTitle.ToQString(), QStringLiteral("Fehler!"));
 }
 
 } // namespace

@@ -40,24 +40,28 @@ Answer ToAnswer(QMessageBox::StandardButton b)
 
 } // namespace
 
-QMessageBox::Icon MessageIcon(const QString& title)
+QMessageBox::Icon MessageIcon(MessageKind kind)
 {
-    if (title == QLatin1String("Meldung"))
+    switch (kind) {
+    case MessageKind::Information:
         return QMessageBox::Information;
-    if (title == QLatin1String("Fehler!"))
+    case MessageKind::Error:
         return QMessageBox::Critical;
-    return QMessageBox::Warning; // "Warnung", "Warnung!"
+    case MessageKind::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
 }
 
-void QtDialogs::Message(QWidget* parent, const QString& title, const QString& text)
+void QtDialogs::Message(QWidget* parent, const MessageTitle& title, const QString& text)
 {
-    QMessageBox box(MessageIcon(title), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(MessageIcon(title.Kind), title.ToQString(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-void QtDialogs::Notify(QWidget* parent, const QString& title, const QString& text)
+void QtDialogs::Notify(QWidget* parent, const MessageTitle& title, const QString& text)
 {
-    auto* box = new QMessageBox(MessageIcon(title), title, text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(MessageIcon(title.Kind), title.ToQString(), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
@@ -65,11 +69,11 @@ void QtDialogs::Notify(QWidget* parent, const QString& title, const QString& tex
     box->activateWindow();
 }
 
-Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text)
+Answer QtDialogs::AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text)
 {
     // Qt would take Esc and the close box for "No", and "No" may discard the
     // user's work; here they answer Cancel, which leaves everything as it is.
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, title.ToQString(), text, QMessageBox::NoButton, parent);
     QAbstractButton* yes = box.addButton(QMessageBox::Yes);
     QAbstractButton* no = box.addButton(QMessageBox::No);
     QAbstractButton* escape = box.addButton(QMessageBox::Cancel);
@@ -84,10 +88,10 @@ Answer QtDialogs::AskYesNo(QWidget* parent, const QString& title, const QString&
     return Answer::Cancel;
 }
 
-Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& title, const QString& text)
+Answer QtDialogs::AskYesNoCancel(QWidget* parent, const MessageTitle& title, const QString& text)
 {
     return ToAnswer(QMessageBox::question(
-        parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
+        parent, title.ToQString(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
 }
 
 std::optional<QString> QtDialogs::GetText(

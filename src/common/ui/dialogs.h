@@ -3,6 +3,8 @@
 // read each message shown.
 #pragma once
 
+#include "messages.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -20,16 +22,16 @@ public:
     virtual ~Dialogs() = default;
 
     // Modal message with one OK button.
-    virtual void Message(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void Message(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
     // The same message, but the call returns at once: the box stays up, and
     // blocks the other windows, until OK. For news that arrives in the middle
     // of other work (a throttle window that ended), which must not wait for
     // the user, nor make that work wait.
-    virtual void Notify(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void Notify(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
     // Yes or No; Esc and the close box answer Cancel (neither).
-    virtual Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual Answer AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
     // Yes, No or Cancel (Esc and the close box answer Cancel).
-    virtual Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual Answer AskYesNoCancel(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
     // One-line text input; no value when the user cancels.
     virtual std::optional<QString> GetText(
         QWidget* parent, const QString& title, const QString& prompt, const QString& preset)
@@ -44,17 +46,16 @@ public:
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
 };
 
-// The icon of a message by its title: information for "Meldung", critical
-// for "Fehler!", a warning for "Warnung", "Warnung!" and anything else.
-QMessageBox::Icon MessageIcon(const QString& title);
+// The icon a message box shows for a kind of message.
+QMessageBox::Icon MessageIcon(MessageKind kind);
 
 // The dialogs users see.
 class QtDialogs final : public Dialogs {
 public:
-    void Message(QWidget* parent, const QString& title, const QString& text) override;
-    void Notify(QWidget* parent, const QString& title, const QString& text) override;
-    Answer AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
-    Answer AskYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
+    void Message(QWidget* parent, const MessageTitle& title, const QString& text) override;
+    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override;
+    Answer AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text) override;
+    Answer AskYesNoCancel(QWidget* parent, const MessageTitle& title, const QString& text) override;
     std::optional<QString> GetText(
         QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;

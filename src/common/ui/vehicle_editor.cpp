@@ -200,7 +200,7 @@ void VehicleEditor::TakeOver()
     if (host_.TextEditable)
         texts.Text = text_->isModified() ? ToWin1252(text_->text()) : WorkingCopy().Text;
     ApplyEditLimits(texts, WorkingCopy(), [this](const std::string& message) {
-        dialogs_.Message(this, QStringLiteral("Warnung!"), FromWin1252(message));
+        dialogs_.Message(this, AlertTitle, FromWin1252(message));
     });
     table_[static_cast<std::size_t>(host_.RecordNumber)] = WorkingCopy();
     close();

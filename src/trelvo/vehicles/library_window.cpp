@@ -130,7 +130,7 @@ LibraryWindow* OpenLibrary(TrelvoState& state, Dialogs& dialogs, ManagementWindo
         return nullptr;
     host.SetLibraryFileName(chosen);
     if (!ReadVehicleFile(ToPath(chosen), state.Records, LibraryBase + 1)) {
-        dialogs.Message(&host, QStringLiteral("Warnung"), QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        dialogs.Message(&host, WarningTitle, QStringLiteral("Datei konnte nicht geöffnet werden!"));
         return nullptr;
     }
     auto* window = new LibraryWindow(state, host, chosen);

@@ -25,7 +25,6 @@ namespace {
 const QString TitlePrefix = QStringLiteral("Fahrzeuge verwalten     ");
 const QString NewFileName = QStringLiteral("neue Datei.tfz");
 const QString FileFilter = QStringLiteral("Tfz-Datei (*.tfz)|*.tfz");
-const QString Warning = QStringLiteral("Warnung");
 
 constexpr int ListTop = 45;
 constexpr int ListBottomGap = 115; // list height = client height - 115
@@ -201,7 +200,7 @@ bool ManagementWindow::ConfirmDiscard()
 {
     if (!changed_)
         return true;
-    const Answer answer = dialogs_.AskYesNoCancel(this, Warning,
+    const Answer answer = dialogs_.AskYesNoCancel(this, WarningTitle,
         QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
     if (answer == Answer::Cancel)
         return false;
@@ -229,7 +228,7 @@ void ManagementWindow::Open()
     // A failed Open changes nothing: taking the chosen name would let the next
     // Save write the old table over a file the user never saw.
     if (!ReadVehicleFile(ToPath(chosen), state_.Records, FirstFileRecord)) {
-        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht geöffnet werden!"));
         return;
     }
     fileName_ = chosen;
@@ -241,7 +240,7 @@ void ManagementWindow::Open()
 bool ManagementWindow::Save()
 {
     if (!WriteVehicleFile(ToPath(fileName_), state_.Records)) {
-        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht gespeichert werden!"));
+        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht gespeichert werden!"));
         return false;
     }
     UpdateTitle();
@@ -263,10 +262,10 @@ void ManagementWindow::Export()
     const auto vehicleFile = ToPath(fileName_);
     const auto exportFile = ExportPath(vehicleFile);
     if (!WriteExportFile(exportFile, vehicleFile, state_.Records)) {
-        dialogs_.Message(this, Warning, QStringLiteral("Datei konnte nicht exportiert werden!"));
+        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht exportiert werden!"));
         return;
     }
-    dialogs_.Message(this, QStringLiteral("Meldung"),
+    dialogs_.Message(this, InformationTitle,
         QStringLiteral("Die Datei\n") + FromPath(exportFile) + QStringLiteral("\nwurde exportiert!"));
 }
 
@@ -418,7 +417,7 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (changed_) {
-        const Answer answer = dialogs_.AskYesNo(this, Warning,
+        const Answer answer = dialogs_.AskYesNo(this, WarningTitle,
             QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
         // Esc or the close box decided nothing, and a Yes that saved nothing
         // must not discard the table either: the window stays.

@@ -157,13 +157,13 @@ void PrintRecords(
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(DocumentName);
     if (!dialogs.Print(parent, printer) || !printer.isValid()) {
-        dialogs.Message(parent, QStringLiteral("Warnung"), NotPrinted);
+        dialogs.Message(parent, WarningTitle, NotPrinted);
         return;
     }
     // A job that cannot be started or finished is reported too, so that a
     // failed print is never taken for a done one.
     if (!PrintRecordPages(printer, records, onlyInUse, fileName))
-        dialogs.Message(parent, QStringLiteral("Warnung"), NotPrinted);
+        dialogs.Message(parent, WarningTitle, NotPrinted);
 }
 
 } // namespace tvx

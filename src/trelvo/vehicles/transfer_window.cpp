@@ -15,8 +15,6 @@ namespace tvx {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("Fehler!");
-
 // Repainting after every record would cost more than the line itself;
 // about 30 pictures a second look just as smooth. All drawing, the bar's
 // own included, happens while a reply is on its way, never between a reply
@@ -56,11 +54,6 @@ void SetEnabled(const std::vector<QPointer<QWidget>>& windows, bool enabled)
 }
 
 } // namespace
-
-QString TransferFailedText()
-{
-    return QStringLiteral("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen.");
-}
 
 QString DownloadPortText()
 {
@@ -169,7 +162,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
 {
     // Without the table every name goes out as code 0: only on the user's Yes.
     if (kind == TransferKind::Upload && !state.Tables.WinTabRead
-        && dialogs.AskYesNo(host.Window, QStringLiteral("Warnung"), UnreadCharTableText()) != Answer::Yes)
+        && dialogs.AskYesNo(host.Window, WarningTitle, UnreadCharTableText()) != Answer::Yes)
         return;
 
     SetEnabled(host.DisabledWindows, false);
@@ -196,12 +189,11 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
         dialogs.Message(parent, ErrorTitle, PortUnavailableText(kind, result.DeniedDevice));
         break;
     case TransferOutcome::Aborted:
-        dialogs.Message(parent, ErrorTitle, TransferFailedText());
+        dialogs.Message(parent, ErrorTitle, TransferAbortedText());
         break;
     case TransferOutcome::Done:
         if (!result.NamesFileWritten)
-            dialogs.Message(
-                parent, QStringLiteral("Warnung"), QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!"));
+            dialogs.Message(parent, WarningTitle, NamesFileNotSavedText());
         break;
     }
 

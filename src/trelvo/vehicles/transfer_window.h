@@ -63,7 +63,6 @@ struct TransferHost {
     std::function<void()> MarkChanged;
 };
 
-QString TransferFailedText();
 QString DownloadPortText();
 QString UploadPortText();
 // The question before an Upload when the PC-to-throttle character table is unread.
