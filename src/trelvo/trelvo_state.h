@@ -47,7 +47,7 @@ struct TrelvoState {
     CharTables Tables;
     std::array<ScreenPoint, DeviceCount> ThrottleWindowSlots {};
     int SelectedDevice = 0;
-    ScreenPoint StartWindowPos { 50, 50 };
+    ScreenPoint StartWindowPos { 50, 50 }; // where the start window first opens
     int NextDevice = 0;
     int NextSlot = 0;
     bool ConnectWindowOpen = false;

@@ -26,7 +26,6 @@ int main(int argc, char** argv)
     // Large (the record table) and alive for the whole run.
     auto state = std::make_unique<tvx::TrelvoState>();
     tvx::LoadFonts();
-    state->StartWindowPos = { 50, 50 };
 
     // Trelvi windows left driving by an earlier Trelvo of this folder that
     // crashed: ended (with their stops) before anything here opens a port.
