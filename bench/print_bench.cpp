@@ -61,7 +61,7 @@ std::unique_ptr<RecordTable> SampleFile()
     auto table = std::make_unique<RecordTable>();
     for (int n = 1; n <= RecordCount; ++n) {
         VehicleRecord& r = (*table)[static_cast<std::size_t>(n)];
-        SetRecordDefaults(r);
+        r = DefaultRecord();
         r.Name = "K\xF6"
                  "f "
             + std::to_string(n);

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t setup = data[0];
     auto table = std::make_unique<tvx::RecordTable>();
     for (int n = 1; n <= tvx::RecordCount; ++n) {
-        tvx::SetRecordDefaults((*table)[static_cast<std::size_t>(n)]);
+        (*table)[static_cast<std::size_t>(n)] = tvx::DefaultRecord();
         if (setup & 0x40)
             (*table)[static_cast<std::size_t>(n)].Name = "Lok " + std::to_string(n);
     }

@@ -76,11 +76,6 @@ VehicleRecord DefaultRecord()
     return record;
 }
 
-void SetRecordDefaults(VehicleRecord& record)
-{
-    record = DefaultRecord();
-}
-
 void SetRecordDefaults(RecordTable& table, int recordNumber)
 {
     if (recordNumber >= 0 && recordNumber < RecordTableSize)

@@ -47,7 +47,7 @@ namespace tvx {
 
 // The default record: "--------", mode 1, 12.0/0.0/6.0 V, 50/50 Hz, 0/0 s, no text.
 VehicleRecord DefaultRecord();
-void SetRecordDefaults(VehicleRecord& record);
+// Record recordNumber of the table to defaults; a number outside the table is ignored.
 void SetRecordDefaults(RecordTable& table, int recordNumber);
 
 // A record whose Name is exactly EmptyRecordName is not in use.

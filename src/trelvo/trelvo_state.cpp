@@ -2,6 +2,18 @@
 
 namespace tvx {
 
+void PreselectFirstFoundDevice(TrelvoState& state)
+{
+    if (state.SelectedDevice != 0 || state.DeviceTable[0].ComPort != 0)
+        return;
+    for (int i = 1; i < DeviceCount; ++i) {
+        if (state.DeviceTable[static_cast<std::size_t>(i)].ComPort > 0) {
+            state.SelectedDevice = i;
+            return;
+        }
+    }
+}
+
 StoredDeviceTable StoredPart(const DeviceTableType& table)
 {
     StoredDeviceTable stored;

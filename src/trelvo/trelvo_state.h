@@ -67,6 +67,10 @@ struct TrelvoState {
     std::filesystem::path SettingsPath() const { return WorkDir / SettingsFileName; }
 };
 
+// With no throttle chosen and none at address 0, the first throttle found
+// (lowest address) is chosen, as the management window does on opening.
+void PreselectFirstFoundDevice(TrelvoState& state);
+
 // Copies between the full table and the stored part.
 StoredDeviceTable StoredPart(const DeviceTableType& table);
 void TakeStoredPart(DeviceTableType& table, const StoredDeviceTable& stored);

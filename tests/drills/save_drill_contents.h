@@ -54,7 +54,7 @@ inline bool SaveVersion(SavedFile kind, const std::filesystem::path& file, int v
     auto table = std::make_unique<RecordTable>();
     for (int n = 1; n <= RecordCount; ++n) {
         VehicleRecord& r = (*table)[static_cast<std::size_t>(n)];
-        SetRecordDefaults(r);
+        r = DefaultRecord();
         r.Name = tag + " " + std::to_string(n);
         r.Umax = version == 0 ? 12.0f : 10.5f;
         r.Tbes = static_cast<float>(version * 10 + n % 7);
