@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "dialogs.h"
 #include "drive_window.h"
+#include "fonts.h"
 #include "qt_serial_port.h"
 #include "quit_signals.h"
 #include "throttle_session.h"
@@ -22,9 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvi"));
     tvx::InstallGermanQtTranslation(app);
-    QFont font(QStringLiteral("Arial"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(font);
+    tvx::LoadFonts();
     tvx::LoadPictureSet();
 
     std::vector<std::string> args;

@@ -1,11 +1,14 @@
-// The fonts Trelvo's windows share.
+// The fonts of both programs' windows: Arial throughout.
 #pragma once
 
 #include <QFont>
 
 namespace tvx {
 
-// Arial 8 pt: every control of every Trelvo window.
+// Arial at the size, bold or not; where Arial is missing, a metric-compatible
+// sans serif.
+QFont ArialFont(int pointSize, bool bold = false);
+// Arial 8 pt: every control of every window.
 QFont ControlFont();
 // Arial 8 pt bold: the vehicle data editor.
 QFont BoldControlFont();

@@ -4,32 +4,27 @@
 
 namespace tvx {
 
-namespace {
-
-QFont Arial(int pointSize, bool bold)
+QFont ArialFont(int pointSize, bool bold)
 {
     QFont font(QStringLiteral("Arial"), pointSize);
     font.setBold(bold);
-    // Where Arial is missing, take a metric-compatible sans serif.
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-} // namespace
-
 QFont ControlFont()
 {
-    return Arial(8, false);
+    return ArialFont(8);
 }
 
 QFont BoldControlFont()
 {
-    return Arial(8, true);
+    return ArialFont(8, true);
 }
 
 QFont HeadingFont()
 {
-    return Arial(11, true);
+    return ArialFont(11, true);
 }
 
 void LoadFonts()
