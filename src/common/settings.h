@@ -9,9 +9,6 @@ namespace tvx {
 
 constexpr int DeviceCount = 17;
 constexpr const char* SettingsFileName = "Trelvo.ini";
-// The one message for every failure to write the settings file.
-constexpr const char* SettingsWriteFailedText = "Trelvo.ini konnte nicht erstellt werden!";
-constexpr const char* SettingsReadFailedText = "Trelvo.ini konnte nicht geladen werden!";
 
 struct StoredDevice {
     std::string Name; // Windows-1252

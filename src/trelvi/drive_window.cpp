@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "fonts.h"
 #include "names_progress_window.h"
 #include "picture_button.h"
 #include "vehicle_editor.h"
@@ -32,13 +33,6 @@ constexpr int InputFlushMs = 5;
 QString EditFailedText()
 {
     return QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!");
-}
-
-QFont Arial(int points)
-{
-    QFont font(QStringLiteral("Arial"), points);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
 }
 
 QLabel* Text(QWidget* parent, const char* objectName, const QString& text, const QRect& rect,
@@ -106,7 +100,7 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
 {
     setObjectName(QStringLiteral("driveWindow"));
     setFixedSize(ClientWidth, ClientHeight);
-    setFont(Arial(8));
+    setFont(ControlFont());
 
     throttles_ = new QComboBox(this);
     throttles_->setObjectName(QStringLiteral("throttleSelector"));
@@ -132,7 +126,7 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     });
 
     modelLabel_ = Text(this, "modelLabel", QStringLiteral(" "), QRect(10, 40, 65, 30), Qt::AlignLeft | Qt::AlignTop);
-    modelLabel_->setFont(Arial(7));
+    modelLabel_->setFont(ArialFont(7));
     modelLabel_->setWordWrap(true);
 
     auto* names = MakePictureButton(this, QStringLiteral("namesButton"), QRect(140, 40, 25, 25),
@@ -345,7 +339,7 @@ void DriveWindow::SwitchThrottle(int row)
     RefillVehicles();
     Render();
     if (!result.SettingsRead)
-        dialogs_.Message(this, WarningTitle, QString::fromLatin1(SettingsReadFailedText));
+        dialogs_.Message(this, WarningTitle, SettingsReadFailedText());
     if (result.Names == NamesOutcome::CreateFailed)
         ShowNamesWriteFailure();
     EndFlow();
@@ -368,7 +362,7 @@ void DriveWindow::LoadNames()
                     Render(); // the display reset
                 progress.ShowVehicle(n);
             },
-            [&progress] { progress.Paint(); });
+            [&progress] { progress.AwaitingReply(); });
         progress.close();
     }
     setEnabled(true);

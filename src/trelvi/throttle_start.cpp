@@ -25,7 +25,7 @@ bool PrepareThrottle(
         return false;
     }
     if (!session.ReadSettings())
-        dialogs.Message(nullptr, WarningTitle, QString::fromLatin1(SettingsReadFailedText));
+        dialogs.Message(nullptr, WarningTitle, SettingsReadFailedText());
     LoadCharTables(ToPath(assetDir), session.Tables());
     session.SetThrottleIndex(arguments.ThrottleIndex);
     if (session.ReadNames() == NamesOutcome::CreateFailed)

@@ -355,7 +355,7 @@ TEST_F(ConnectWindowTest, SettingsThatCannotBeWrittenAreReported)
     Click("SearchButton");
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs_.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht erstellt werden!"));
+    EXPECT_EQ(dialogs_.Shown[0].Text, SettingsWriteFailedText());
     // The table in memory holds the search's outcome all the same.
     EXPECT_EQ(state_->DeviceTable[1].ComPort, 0);
 

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 namespace tvx {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(HelpWindowTest, TopicOfTheInnermostWindow)
         VehicleEditor* editor = TopLevel<VehicleEditor>();
         ASSERT_TRUE(editor);
         ranInEditor = true;
-        auto* helpButton = editor->findChild<QToolButton*>(QStringLiteral("helpButton"));
+        auto* helpButton = editor->findChild<QPushButton*>(QStringLiteral("helpButton"));
         ASSERT_TRUE(helpButton);
         EXPECT_TRUE(helpButton->isVisible());
         QTest::mouseClick(helpButton, Qt::LeftButton);

@@ -57,7 +57,7 @@ TEST(StartData, SettingsThatCannotBeCreatedAreReportedAndLeaveTheTableEmpty)
 
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht erstellt werden!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, SettingsWriteFailedText());
     EXPECT_EQ(state.DeviceTable[3].Name, "");
     EXPECT_EQ(state.ThrottleWindowSlots[6].Y, 610); // six per row
 }
@@ -74,7 +74,7 @@ TEST(StartData, ASettingsFileThatCannotBeReadIsReportedAndKept)
 
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Trelvo.ini konnte nicht geladen werden!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, SettingsReadFailedText());
     EXPECT_TRUE(state.SettingsUnread);
     EXPECT_EQ(state.DeviceTable[0].Name, "");
 }

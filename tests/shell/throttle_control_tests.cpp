@@ -108,7 +108,7 @@ TEST_F(DriveButtonTest, FailedStartIsReportedAndStillUsesDeviceAndSlot)
     state_->DeviceTable[5].ComPort = 7;
     launcher_.SetProgram(QDir(WorkPath()).filePath(QStringLiteral("no-such-trelvi")));
     Drive();
-    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ QStringLiteral("Trelvi konnte nicht gestartet werden!") }));
+    EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ ThrottleStartFailedText() }));
     EXPECT_FALSE(state_->DeviceTable[2].Program);
     EXPECT_EQ(state_->NextDevice, 3);
     EXPECT_EQ(state_->NextSlot, 1);

@@ -190,7 +190,7 @@ TEST_F(LibraryTest, OpeningAndClosing)
     const QString missing = FromPath(dir / "fehlt.tfz");
     EXPECT_EQ(OpenLibraryWith(missing), nullptr);
     EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs.Shown.back().Text, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+    EXPECT_EQ(dialogs.Shown.back().Text, FileNotOpenedText());
     EXPECT_EQ(window->LibraryFileName(), missing);
     EXPECT_FALSE(state->LibraryWindowOpen);
 

@@ -423,8 +423,7 @@ TEST_F(TransferSimTest, ANamesFileThatCannotBeWrittenIsReportedAfterASuccess)
     OpenWindow();
     std::filesystem::create_directory(work / "TFZnames5.tnf"); // a folder in its place
     Press("Daten von TVX laden");
-    EXPECT_EQ(
-        dialogs.MessageTexts(), QStringList { QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!") });
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { NamesFileNotSavedText() });
     EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Warnung"));
     EXPECT_EQ(Rec(1).Name, "--------");
     EXPECT_TRUE(window->Changed());

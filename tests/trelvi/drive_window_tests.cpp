@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -220,13 +219,13 @@ TEST(NamesProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
     auto* bar = window.findChild<QProgressBar*>(QStringLiteral("namesProgress"));
     ASSERT_NE(bar, nullptr);
     window.ShowVehicle(1);
-    window.Paint();
+    window.AwaitingReply();
     PaintCount count;
     bar->installEventFilter(&count);
     for (int n = 2; n <= 255; ++n)
         window.ShowVehicle(n);
     EXPECT_EQ(count.Paints, 0);
-    window.Paint();
+    window.AwaitingReply();
     EXPECT_EQ(bar->value(), 255);
     EXPECT_GT(count.Paints, 0) << "the last vehicle is drawn";
 }
@@ -311,7 +310,7 @@ TEST_F(EditTest, TakenOverDataGoesOutCapped)
     QPoint editorPos;
     const bool closed = WhileEditorOpen(
         [&](VehicleEditor& e) {
-            helpHidden = !e.findChild<QToolButton*>(QStringLiteral("helpButton"))->isVisible();
+            helpHidden = !e.findChild<QPushButton*>(QStringLiteral("helpButton"))->isVisible();
             textDisabled = !ByTip<QLineEdit>(&e, QString::fromUtf8("Text zur freien Verfügung"))->isEnabled();
             driveDisabled = !window->isEnabled();
             editorPos = e.pos();
@@ -319,7 +318,7 @@ TEST_F(EditTest, TakenOverDataGoesOutCapped)
             auto* umax = ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"));
             umax->setText(QStringLiteral("16"));
             ByTip<QLineEdit>(&e, QStringLiteral("Beschleunigungszeit in Sekunden"))->setText(QStringLiteral("200"));
-            QTest::mouseClick(ByTip<QToolButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
+            QTest::mouseClick(ByTip<QPushButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
         },
         [&] { ClickEdit(); });
     EXPECT_TRUE(closed);
@@ -348,7 +347,7 @@ TEST_F(EditTest, CancelSendsNothingButKeepsTheReadName)
     const std::size_t before = port.Written.size();
     WhileEditorOpen(
         [&](VehicleEditor& e) {
-            QTest::mouseClick(ByTip<QToolButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
+            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
         },
         [&] { ClickEdit(); });
     EXPECT_EQ(port.Written.size(), before + 2); // the two reads only

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +148,7 @@ TEST_P(TrelviEditTest, TakenOverValuesGoOutCapped)
         [&](VehicleEditor& e) {
             ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"))->setText(QStringLiteral("16"));
             ByTip<QLineEdit>(&e, QStringLiteral("Beschleunigungszeit in Sekunden"))->setText(QStringLiteral("200"));
-            QTest::mouseClick(ByTip<QToolButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
+            QTest::mouseClick(ByTip<QPushButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
     ASSERT_TRUE(closed);
@@ -176,7 +175,7 @@ TEST_F(TrelviOnSimTest, CancelledEditWritesNothingToTheThrottle)
     WhileEditorOpen(
         [&](VehicleEditor& e) {
             ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"))->setText(QStringLiteral("5"));
-            QTest::mouseClick(ByTip<QToolButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
+            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
     EXPECT_TRUE(sim.RequestsWithCode(QStringLiteral("COM1"), "02").isEmpty());

@@ -139,14 +139,14 @@ TEST_F(ManagementFilesTest, FailedSaveKeepsTitleAndFlag)
     ASSERT_EQ(dialogs.Shown.size(), 2u);
     EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
     EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs.Shown[1].Text, QStringLiteral("Datei konnte nicht gespeichert werden!"));
+    EXPECT_EQ(dialogs.Shown[1].Text, FileNotSavedText());
     EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
     EXPECT_TRUE(window->Changed());
     EXPECT_EQ(window->CurrentFileName(), Unwritable()) << "the chosen path is kept for the next try";
 
     dialogs.Clear();
     Press("Datei speichern");
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList { QStringLiteral("Datei konnte nicht gespeichert werden!") });
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList { FileNotSavedText() });
     EXPECT_TRUE(window->Changed());
 }
 
@@ -168,7 +168,7 @@ TEST_F(ManagementFilesTest, OpenFailureAndCancel)
         dialogs.Answers = { Answer::No };
         dialogs.FileNames = { PathOf(name) };
         Press("Datei öffnen");
-        EXPECT_EQ(dialogs.MessageTexts().last(), QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        EXPECT_EQ(dialogs.MessageTexts().last(), FileNotOpenedText());
         EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
@@ -203,7 +203,7 @@ TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
     const QString exported = PathOf(QStringLiteral("Loks.txt"));
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Meldung"));
-    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Die Datei\n") + exported + QStringLiteral("\nwurde exportiert!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, FileExportedText(exported));
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -223,7 +223,7 @@ TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
     Press("Datei exportieren");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
-    EXPECT_EQ(dialogs.Shown[0].Text, QStringLiteral("Datei konnte nicht exportiert werden!"));
+    EXPECT_EQ(dialogs.Shown[0].Text, FileNotExportedText());
     ASSERT_TRUE(vehicleFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(vehicleFile.readAll(), saved);
 }

@@ -14,9 +14,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ protected:
 
     void Press(const char* tip)
     {
-        auto* button = ByTip<QToolButton>(window.data(), QString::fromUtf8(tip));
+        auto* button = ByTip<QPushButton>(window.data(), QString::fromUtf8(tip));
         ASSERT_NE(button, nullptr) << tip;
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -130,7 +130,6 @@ protected:
     TestDir work;
 };
 
-inline const QString SavePromptText
-    = QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?");
+inline const QString SavePromptText = SaveChangesQuestionText();
 
 } // namespace tvx::test

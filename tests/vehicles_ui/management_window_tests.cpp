@@ -275,7 +275,7 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
             label = e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text();
             editorPos = e.pos();
             EXPECT_TRUE(state->EditorWindowOpen);
-            QTest::mouseClick(ByTip<QToolButton>(&e, QStringLiteral("Daten übernehmen")), Qt::LeftButton);
+            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Daten übernehmen")), Qt::LeftButton);
         },
         [&] { QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, RowPoint(5)); });
     EXPECT_TRUE(closed);

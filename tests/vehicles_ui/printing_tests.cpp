@@ -144,7 +144,7 @@ TEST_F(PrintingTest, NothingPrintedIsReported)
         ASSERT_EQ(dialogs.Shown.size(), 2u);
         EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
         EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
-        EXPECT_EQ(dialogs.Shown[1].Text, QStringLiteral("Die Datensätze wurden nicht gedruckt!"));
+        EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }

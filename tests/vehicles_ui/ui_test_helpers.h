@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assets.h"
+#include "picture_button.h"
 #include "vehicle_editor.h"
 
 #include <QAbstractButton>
@@ -36,10 +37,11 @@ template <typename T = QWidget> T* ByTip(QWidget* root, const QString& tip)
 inline bool ShowsPicture(QAbstractButton* button, const char* file)
 {
     const QPixmap expected = Picture(QString::fromUtf8(file));
-    if (expected.isNull() || button->icon().isNull())
+    auto* pictureButton = qobject_cast<PictureButton*>(button);
+    if (expected.isNull() || !pictureButton || pictureButton->Picture().isNull())
         return false;
     const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
-    return image(button->icon().pixmap(expected.size())) == image(expected);
+    return image(pictureButton->Picture()) == image(expected);
 }
 
 // One control of a window's control table: found by its tooltip.

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ QComboBox* ModeList(VehicleEditor& e)
 
 void Click(VehicleEditor& e, const char* tip)
 {
-    auto* button = ByTip<QToolButton>(&e, QString::fromUtf8(tip));
+    auto* button = ByTip<QPushButton>(&e, QString::fromUtf8(tip));
     ASSERT_NE(button, nullptr) << tip;
     QTest::mouseClick(button, Qt::LeftButton);
 }
@@ -169,7 +169,7 @@ TEST_F(EditorTest, HelpButtonOnlyWithTheHostsHelp)
 {
     Record() = Sample(1);
     Run([](VehicleEditor& e) {
-        auto* help = test::ByTip<QToolButton>(&e, QStringLiteral("Hilfe"));
+        auto* help = test::ByTip<QPushButton>(&e, QStringLiteral("Hilfe"));
         ASSERT_NE(help, nullptr);
         EXPECT_FALSE(help->isVisible());
         e.close();
@@ -177,7 +177,7 @@ TEST_F(EditorTest, HelpButtonOnlyWithTheHostsHelp)
     int helps = 0;
     host.Help = [&] { ++helps; };
     Run([](VehicleEditor& e) {
-        auto* help = test::ByTip<QToolButton>(&e, QStringLiteral("Hilfe"));
+        auto* help = test::ByTip<QPushButton>(&e, QStringLiteral("Hilfe"));
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
         QTest::mouseClick(help, Qt::LeftButton);

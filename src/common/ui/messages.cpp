@@ -1,5 +1,10 @@
 #include "messages.h"
 
+#include "char_tables.h"
+#include "device_link.h"
+#include "encoding.h"
+#include "record_transfer.h"
+
 namespace tvx {
 
 // ---- Both programs ----
@@ -14,9 +19,112 @@ QString NamesFileNotSavedText()
     return QStringLiteral("Tfz-Namen-Datei konnte nicht gespeichert werden!");
 }
 
+QString SettingsReadFailedText()
+{
+    return QStringLiteral("Trelvo.ini konnte nicht geladen werden!");
+}
+
 // ---- Trelvo: start window, connections and throttle windows ----
 
+QString SettingsWriteFailedText()
+{
+    return QStringLiteral("Trelvo.ini konnte nicht erstellt werden!");
+}
+
+QString NoFurtherThrottleWindowText()
+{
+    return QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
+                             "Bitte klicken Sie im Start-Fenster\n"
+                             "'Alle Bildschirm-Fahrregler schließen'.");
+}
+
+QString NoFurtherDeviceText()
+{
+    return QString::fromUtf8("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
+                             "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
+                             "Fahrreglern suchen lassen!");
+}
+
+QString ThrottleStartFailedText()
+{
+    return QStringLiteral("Trelvi konnte nicht gestartet werden!");
+}
+
+QString ThrottleEndedText(const QString& designation, bool stopped)
+{
+    const QString ended = QStringLiteral("Der Bildschirm-Fahrregler %1 wurde unerwartet beendet!\n").arg(designation);
+    if (stopped)
+        return ended + QStringLiteral("Der Fahrregler wurde angehalten.");
+    return ended
+        + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
+                            "Der Zug fährt womöglich weiter!");
+}
+
+QString ThrottleNotStoppedText(const QString& designation)
+{
+    return QString::fromUtf8("Der Fahrregler %1 antwortet nicht und konnte nicht angehalten werden.\n"
+                             "Der Zug fährt womöglich weiter!")
+        .arg(designation);
+}
+
 // ---- Trelvo: vehicle files, library, printing and transfer ----
+
+QString SaveChangesQuestionText()
+{
+    return QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?");
+}
+
+QString FileNotOpenedText()
+{
+    return QStringLiteral("Datei konnte nicht geöffnet werden!");
+}
+
+QString FileNotSavedText()
+{
+    return QStringLiteral("Datei konnte nicht gespeichert werden!");
+}
+
+QString FileNotExportedText()
+{
+    return QStringLiteral("Datei konnte nicht exportiert werden!");
+}
+
+QString FileExportedText(const QString& exportFile)
+{
+    return QStringLiteral("Die Datei\n") + exportFile + QStringLiteral("\nwurde exportiert!");
+}
+
+QString RecordsNotPrintedText()
+{
+    return QStringLiteral("Die Datensätze wurden nicht gedruckt!");
+}
+
+QString DownloadPortText()
+{
+    return QStringLiteral("Übertragung an TVX nicht möglich!\nIst ein Bildschirm-Fahrregler mit gleicher Adresse "
+                          "geöffnet?\nKontrollieren Sie die Trelvo-Einstellungen.");
+}
+
+QString UploadPortText()
+{
+    return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
+}
+
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice)
+{
+    QString text = kind == TransferKind::Download ? DownloadPortText() : UploadPortText();
+    if (!deniedDevice.empty())
+        text += QLatin1Char('\n') + FromWin1252(PortPermissionHint({ deniedDevice }));
+    return text;
+}
+
+QString UnreadCharTableText()
+{
+    return QString::fromUtf8("Die Zeichentabelle '%1' konnte nicht gelesen werden.\n"
+                             "Alle Tfz-Namen würden als leer übertragen und die Namen im Fahrregler gelöscht.\n"
+                             "Trotzdem übertragen?")
+        .arg(QString::fromLatin1(WinTabFileName));
+}
 
 // ---- Trelvi ----
 

@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <string>
+
 namespace tvx {
+
+enum class TransferKind;
 
 // What a message is; the box's icon follows from it.
 enum class MessageKind { Information, Warning, Error };
@@ -31,10 +35,39 @@ inline constexpr MessageTitle ErrorTitle { "Fehler!", MessageKind::Error };
 QString TransferAbortedText();
 // The names file beside the vehicle files could not be written.
 QString NamesFileNotSavedText();
+// "Trelvo.ini" exists but could not be read at start.
+QString SettingsReadFailedText();
 
 // ---- Trelvo: start window, connections and throttle windows ----
 
+// The one message for every failure to write "Trelvo.ini".
+QString SettingsWriteFailedText();
+QString NoFurtherThrottleWindowText();
+QString NoFurtherDeviceText();
+QString ThrottleStartFailedText();
+// A Trelvi ended without its own stop; Trelvo's stop was answered or not.
+// designation: the throttle as the messages name it ("'Keller'", "Nr. 3").
+QString ThrottleEndedText(const QString& designation, bool stopped);
+// A Trelvi closed, but neither its stop nor Trelvo's was answered.
+QString ThrottleNotStoppedText(const QString& designation);
+
 // ---- Trelvo: vehicle files, library, printing and transfer ----
+
+// The question before the open vehicle file's changes would be lost.
+QString SaveChangesQuestionText();
+QString FileNotOpenedText();
+QString FileNotSavedText();
+QString FileNotExportedText();
+// exportFile: the written file as shown to the user.
+QString FileExportedText(const QString& exportFile);
+QString RecordsNotPrintedText();
+QString DownloadPortText();
+QString UploadPortText();
+// The question before an Upload when the PC-to-throttle character table is unread.
+QString UnreadCharTableText();
+// The message for a port that did not open; a port this user may not open
+// adds the permission hint as a further line.
+QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
 
 // ---- Trelvi ----
 

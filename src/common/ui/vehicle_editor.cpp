@@ -3,7 +3,9 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "fonts.h"
 #include "model_tables.h"
+#include "picture_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindow>
 
 #include <limits>
@@ -24,28 +25,6 @@ namespace {
 constexpr int EditorWidth = 195;
 constexpr int EditorHeight = 300;
 const QPoint EditorOffset(50, 70);
-
-QFont ControlFont(bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    font.setBold(bold);
-    return font;
-}
-
-QToolButton* PictureButton(QWidget* parent, const char* picture, const char* tip, const QRect& geometry)
-{
-    auto* button = new QToolButton(parent);
-    button->setGeometry(geometry);
-    button->setToolTip(QString::fromUtf8(tip));
-    const QPixmap pixmap = Picture(QString::fromUtf8(picture));
-    if (!pixmap.isNull()) {
-        button->setIcon(QIcon(pixmap));
-        button->setIconSize(pixmap.size().boundedTo(geometry.size()));
-    }
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
 
 QLabel* Label(QWidget* parent, const QString& text, const QRect& geometry)
 {
@@ -90,17 +69,17 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
     setFixedSize(EditorWidth, EditorHeight);
     setFont(ControlFont());
 
-    auto* help = PictureButton(this, "Hilfe.bmp", "Hilfe", QRect(160, 10, 25, 25));
-    help->setObjectName(QStringLiteral("helpButton"));
+    auto* help = MakePictureButton(this, QStringLiteral("helpButton"), QRect(160, 10, 25, 25),
+        QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
     // Only where the program has a help window (Trelvo; not Trelvi).
     if (host_.HelpButton && host_.Help)
-        connect(help, &QToolButton::clicked, this, [this] { host_.Help(); });
+        connect(help, &QPushButton::clicked, this, [this] { host_.Help(); });
     else
         help->hide();
 
     auto* number = Label(this, QStringLiteral("Tfz Nr. %1").arg(host_.RecordNumber), QRect(10, 15, 100, 20));
     number->setObjectName(QStringLiteral("recordNumber"));
-    number->setFont(ControlFont(true));
+    number->setFont(BoldControlFont());
 
     static const char* const names[] = { "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
     for (int i = 0; i < 9; ++i)
@@ -129,17 +108,17 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
     tbre_ = Field(this, "tbreField", "Bremszeit in Sekunden", QRect(50, 200, 82, 20));
     text_ = Field(this, "textField", "Text zur freien Verfügung", QRect(10, 230, 175, 20));
 
-    auto* defaults = PictureButton(this, "loeschen.bmp", "Daten auf Standardwerte setzen", QRect(90, 265, 25, 25));
-    defaults->setObjectName(QStringLiteral("defaultsButton"));
-    connect(defaults, &QToolButton::clicked, this, &VehicleEditor::SetDefaults);
+    auto* defaults = MakePictureButton(this, QStringLiteral("defaultsButton"), QRect(90, 265, 25, 25),
+        QStringLiteral("loeschen.bmp"), QStringLiteral("Daten auf Standardwerte setzen"));
+    connect(defaults, &QPushButton::clicked, this, &VehicleEditor::SetDefaults);
 
-    auto* cancel = PictureButton(this, "abbrechen.bmp", "Abbrechen", QRect(125, 265, 25, 25));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &QToolButton::clicked, this, &QWidget::close);
+    auto* cancel = MakePictureButton(this, QStringLiteral("cancelButton"), QRect(125, 265, 25, 25),
+        QStringLiteral("abbrechen.bmp"), QStringLiteral("Abbrechen"));
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* takeOver = PictureButton(this, "uebernehmen.bmp", "Daten übernehmen", QRect(160, 265, 25, 25));
-    takeOver->setObjectName(QStringLiteral("takeOverButton"));
-    connect(takeOver, &QToolButton::clicked, this, &VehicleEditor::TakeOver);
+    auto* takeOver = MakePictureButton(this, QStringLiteral("takeOverButton"), QRect(160, 265, 25, 25),
+        QStringLiteral("uebernehmen.bmp"), QStringLiteral("Daten übernehmen"));
+    connect(takeOver, &QPushButton::clicked, this, &VehicleEditor::TakeOver);
 
     ShowWorkingCopy();
     name_->setFocus();
@@ -199,9 +178,8 @@ void VehicleEditor::TakeOver()
     texts.Tbre = ToWin1252(tbre_->text());
     if (host_.TextEditable)
         texts.Text = text_->isModified() ? ToWin1252(text_->text()) : WorkingCopy().Text;
-    ApplyEditLimits(texts, WorkingCopy(), [this](const std::string& message) {
-        dialogs_.Message(this, AlertTitle, FromWin1252(message));
-    });
+    ApplyEditLimits(texts, WorkingCopy(),
+        [this](const std::string& message) { dialogs_.Message(this, AlertTitle, FromWin1252(message)); });
     table_[static_cast<std::size_t>(host_.RecordNumber)] = WorkingCopy();
     close();
 }

@@ -200,7 +200,7 @@ void ConnectWindow::SaveSettings()
     if (state_.SettingsUnread)
         return;
     if (!WriteSettings(state_.SettingsPath(), StoredPart(state_.DeviceTable)))
-        dialogs_.Message(this, WarningTitle, QString::fromUtf8(SettingsWriteFailedText));
+        dialogs_.Message(this, WarningTitle, SettingsWriteFailedText());
 }
 
 ScanObserver ConnectWindow::ProgressObserver()

@@ -12,9 +12,9 @@ void LoadStartData(TrelvoState& state, Dialogs& dialogs, QWidget* parent, const 
     const SettingsOutcome outcome = ReadSettings(state.SettingsPath(), stored);
     state.SettingsUnread = outcome == SettingsOutcome::ReadFailed;
     if (outcome == SettingsOutcome::CreateFailed)
-        dialogs.Message(parent, WarningTitle, QString::fromUtf8(SettingsWriteFailedText));
+        dialogs.Message(parent, WarningTitle, SettingsWriteFailedText());
     else if (outcome == SettingsOutcome::ReadFailed)
-        dialogs.Message(parent, WarningTitle, QString::fromUtf8(SettingsReadFailedText));
+        dialogs.Message(parent, WarningTitle, SettingsReadFailedText());
     TakeStoredPart(state.DeviceTable, stored);
     LoadCharTables(ToPath(assetDir), state.Tables);
     state.ThrottleWindowSlots = ThrottleWindowSlotsForWidth(desktopWidth);

@@ -4,6 +4,7 @@
 #include "device_link.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "messages.h"
 #include "qt_serial_port.h"
 #include "stop_wait_window.h"
 #include "throttle_launcher.h"
@@ -21,7 +22,6 @@
 namespace tvx {
 
 namespace {
-
 
 // True when the device answered the stop.
 bool SendImmediateStop(SerialPort& port, Clock& clock, int comPort)
@@ -45,25 +45,6 @@ void AddOnce(std::vector<int>& ports, int comPort)
 
 } // namespace
 
-QString NoFurtherThrottleWindowText()
-{
-    return QString::fromUtf8("Es kann kein weiterer Bildschirm-Fahrregler geöffnet werden!\n"
-                             "Bitte klicken Sie im Start-Fenster\n"
-                             "'Alle Bildschirm-Fahrregler schließen'.");
-}
-
-QString NoFurtherDeviceText()
-{
-    return QString::fromUtf8("Es ist kein weiterer Fahrregler mit Trelvo verbunden!\n"
-                             "Bitte zu 'Fahrregler verbinden' gehen und nach angeschlossenen\n"
-                             "Fahrreglern suchen lassen!");
-}
-
-QString ThrottleStartFailedText()
-{
-    return QStringLiteral("Trelvi konnte nicht gestartet werden!");
-}
-
 QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
 {
     if (deviceIndex >= 0 && deviceIndex < DeviceCount) {
@@ -72,23 +53,6 @@ QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
             return QLatin1Char('\'') + ShownText(name) + QLatin1Char('\'');
     }
     return QStringLiteral("Nr. %1").arg(deviceIndex);
-}
-
-QString ThrottleEndedText(const QString& designation, bool stopped)
-{
-    const QString ended = QStringLiteral("Der Bildschirm-Fahrregler %1 wurde unerwartet beendet!\n").arg(designation);
-    if (stopped)
-        return ended + QStringLiteral("Der Fahrregler wurde angehalten.");
-    return ended
-        + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
-                            "Der Zug fährt womöglich weiter!");
-}
-
-QString ThrottleNotStoppedText(const QString& designation)
-{
-    return QString::fromUtf8("Der Fahrregler %1 antwortet nicht und konnte nicht angehalten werden.\n"
-                             "Der Zug fährt womöglich weiter!")
-        .arg(designation);
 }
 
 void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent)

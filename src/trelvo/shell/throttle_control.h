@@ -25,15 +25,8 @@ constexpr int ThrottleReleaseWaitMs = 500;
 // its close box would before it is killed.
 constexpr int ThrottleEndGraceMs = 400;
 
-QString NoFurtherThrottleWindowText();
-QString NoFurtherDeviceText();
-QString ThrottleStartFailedText();
 // The throttle as the messages name it: "'Keller'", or "Nr. 3" without a name.
 QString ThrottleDesignation(const TrelvoState& state, int deviceIndex);
-// A Trelvi ended without its own stop; Trelvo's stop was answered or not.
-QString ThrottleEndedText(const QString& designation, bool stopped);
-// A Trelvi closed, but neither its stop nor Trelvo's was answered.
-QString ThrottleNotStoppedText(const QString& designation);
 
 // Drive button: starts Trelvi for the next configured device into the next
 // window slot, or says why it cannot. Each click starts at most one Trelvi.

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "encoding.h"
+#include "fonts.h"
 #include "library_take_over.h"
 #include "management_window.h"
 #include "picture_button.h"
@@ -35,9 +36,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("LibraryWindow"));
     setWindowTitle(Title);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(ControlFont());
     setMinimumSize(ClientWidth, MinClientHeight);
     setMaximumSize(ClientWidth, MaxClientHeight);
     resize(ClientWidth, MinClientHeight);
@@ -130,7 +129,7 @@ LibraryWindow* OpenLibrary(TrelvoState& state, Dialogs& dialogs, ManagementWindo
         return nullptr;
     host.SetLibraryFileName(chosen);
     if (!ReadVehicleFile(ToPath(chosen), state.Records, LibraryBase + 1)) {
-        dialogs.Message(&host, WarningTitle, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        dialogs.Message(&host, WarningTitle, FileNotOpenedText());
         return nullptr;
     }
     auto* window = new LibraryWindow(state, host, chosen);

@@ -3,9 +3,13 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "fonts.h"
 #include "library_window.h"
+#include "messages.h"
+#include "picture_button.h"
 #include "record_list.h"
 #include "record_printing.h"
+#include "record_table_edits.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
 #include "vehicle_editor.h"
@@ -16,7 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
-#include <QToolButton>
 
 namespace tvx {
 
@@ -31,18 +34,10 @@ constexpr int ListBottomGap = 115; // list height = client height - 115
 constexpr int BottomRowGap = 60; // bottom buttons at y = client height - 60
 constexpr int StatusBarHeight = 22;
 
-// With no throttle chosen and none at address 0, the first throttle found
-// (lowest address) is preselected.
-void ApplyOpeningRule(TrelvoState& state)
+PictureButton* AddButton(QWidget* window, int x, int y, const char* picture, const char* tip)
 {
-    if (state.SelectedDevice != 0 || state.DeviceTable[0].ComPort != 0)
-        return;
-    for (int i = 1; i < DeviceCount; ++i) {
-        if (state.DeviceTable[static_cast<std::size_t>(i)].ComPort > 0) {
-            state.SelectedDevice = i;
-            return;
-        }
-    }
+    return MakePictureButton(
+        window, QString(), QRect(x, y, 25, 25), QString::fromUtf8(picture), QString::fromUtf8(tip));
 }
 
 } // namespace
@@ -58,11 +53,9 @@ ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("managementWindow"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(ControlFont());
 
-    ApplyOpeningRule(state_);
+    PreselectFirstFoundDevice(state_);
     setMinimumSize(ClientWidth, MinClientHeight);
     setMaximumSize(ClientWidth, MaxClientHeight);
     resize(ClientWidth, MinClientHeight);
@@ -80,35 +73,21 @@ QTreeWidget* ManagementWindow::List() const
     return list_;
 }
 
-QToolButton* ManagementWindow::AddButton(int x, int y, const char* picture, const char* tip)
-{
-    auto* button = new QToolButton(this);
-    button->setGeometry(x, y, 25, 25);
-    button->setToolTip(QString::fromUtf8(tip));
-    const QPixmap pixmap = Picture(QString::fromUtf8(picture));
-    if (!pixmap.isNull()) {
-        button->setIcon(QIcon(pixmap));
-        button->setIconSize(pixmap.size().boundedTo(QSize(25, 25)));
-    }
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
 void ManagementWindow::CreateControls()
 {
-    connect(AddButton(10, 10, "Datei_neu.bmp", "Datei neu"), &QToolButton::clicked, this, &ManagementWindow::New);
-    connect(
-        AddButton(35, 10, "Datei_öffnen.bmp", "Datei öffnen"), &QToolButton::clicked, this, &ManagementWindow::Open);
-    connect(
-        AddButton(60, 10, "Datei_speichern.bmp", "Datei speichern"), &QToolButton::clicked, this, [this] { Save(); });
-    connect(AddButton(85, 10, "Datei_speichern_unter.bmp", "Datei speichern unter..."), &QToolButton::clicked, this,
-        [this] { SaveAs(); });
-    connect(AddButton(135, 10, "Exportieren.bmp", "Datei exportieren"), &QToolButton::clicked, this,
+    connect(AddButton(this, 10, 10, "Datei_neu.bmp", "Datei neu"), &QPushButton::clicked, this, &ManagementWindow::New);
+    connect(AddButton(this, 35, 10, "Datei_öffnen.bmp", "Datei öffnen"), &QPushButton::clicked, this,
+        &ManagementWindow::Open);
+    connect(AddButton(this, 60, 10, "Datei_speichern.bmp", "Datei speichern"), &QPushButton::clicked, this,
+        [this] { Save(); });
+    connect(AddButton(this, 85, 10, "Datei_speichern_unter.bmp", "Datei speichern unter..."), &QPushButton::clicked,
+        this, [this] { SaveAs(); });
+    connect(AddButton(this, 135, 10, "Exportieren.bmp", "Datei exportieren"), &QPushButton::clicked, this,
         &ManagementWindow::Export);
-    connect(AddButton(185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QToolButton::clicked, this,
-        [this] { PrintRecords(state_.Records, false, fileName_, dialogs_, this); });
-    connect(AddButton(210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QToolButton::clicked, this,
-        [this] { PrintRecords(state_.Records, true, fileName_, dialogs_, this); });
+    connect(AddButton(this, 185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QPushButton::clicked,
+        this, [this] { PrintRecords(state_.Records, false, fileName_, dialogs_, this); });
+    connect(AddButton(this, 210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QPushButton::clicked,
+        this, [this] { PrintRecords(state_.Records, true, fileName_, dialogs_, this); });
 
     devices_ = new QComboBox(this);
     devices_->setGeometry(260, 10, 100, 25);
@@ -121,11 +100,12 @@ void ManagementWindow::CreateControls()
             state_.SelectedDevice = index;
     });
 
-    connect(AddButton(360, 10, "download.bmp", "Daten von TVX laden"), &QToolButton::clicked, this,
+    connect(AddButton(this, 360, 10, "download.bmp", "Daten von TVX laden"), &QPushButton::clicked, this,
         &ManagementWindow::Download);
-    connect(AddButton(385, 10, "upload.bmp", "Daten an TVX übertragen"), &QToolButton::clicked, this,
+    connect(AddButton(this, 385, 10, "upload.bmp", "Daten an TVX übertragen"), &QPushButton::clicked, this,
         &ManagementWindow::Upload);
-    connect(AddButton(640, 10, "Hilfe.bmp", "Hilfe"), &QToolButton::clicked, this, &ManagementWindow::HelpRequested);
+    connect(
+        AddButton(this, 640, 10, "Hilfe.bmp", "Hilfe"), &QPushButton::clicked, this, &ManagementWindow::HelpRequested);
 
     list_ = new RecordList(this);
     list_->setGeometry(10, ListTop, 656, MinClientHeight - ListBottomGap);
@@ -152,12 +132,12 @@ void ManagementWindow::CreateControls()
         { 235, "bearbeiten.bmp", "Tfz-Daten bearbeiten", &ManagementWindow::EditCurrent },
     };
     for (const Bottom& b : bottom) {
-        QToolButton* button = AddButton(b.X, y, b.Picture, b.Tip);
-        connect(button, &QToolButton::clicked, this, b.Action);
+        PictureButton* button = AddButton(this, b.X, y, b.Picture, b.Tip);
+        connect(button, &QPushButton::clicked, this, b.Action);
         bottomButtons_.push_back(button);
     }
-    QToolButton* library = AddButton(640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
-    connect(library, &QToolButton::clicked, this, &ManagementWindow::OpenLibraryWindow);
+    PictureButton* library = AddButton(this, 640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
+    connect(library, &QPushButton::clicked, this, &ManagementWindow::OpenLibraryWindow);
     bottomButtons_.push_back(library);
 
     statusBar_ = new QStatusBar(this);
@@ -182,8 +162,7 @@ void ManagementWindow::Refresh()
 
 void ManagementWindow::Reset()
 {
-    for (int n = ClipboardRecord; n <= RecordCount; ++n)
-        SetRecordDefaults(state_.Records, n);
+    ClearFileRecords(state_.Records);
     currentRecord_ = 1;
     Refresh();
 }
@@ -200,8 +179,7 @@ bool ManagementWindow::ConfirmDiscard()
 {
     if (!changed_)
         return true;
-    const Answer answer = dialogs_.AskYesNoCancel(this, WarningTitle,
-        QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
+    const Answer answer = dialogs_.AskYesNoCancel(this, WarningTitle, SaveChangesQuestionText());
     if (answer == Answer::Cancel)
         return false;
     // Without a saved file the changes would be lost: the action stops.
@@ -228,7 +206,7 @@ void ManagementWindow::Open()
     // A failed Open changes nothing: taking the chosen name would let the next
     // Save write the old table over a file the user never saw.
     if (!ReadVehicleFile(ToPath(chosen), state_.Records, FirstFileRecord)) {
-        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht geöffnet werden!"));
+        dialogs_.Message(this, WarningTitle, FileNotOpenedText());
         return;
     }
     fileName_ = chosen;
@@ -240,7 +218,7 @@ void ManagementWindow::Open()
 bool ManagementWindow::Save()
 {
     if (!WriteVehicleFile(ToPath(fileName_), state_.Records)) {
-        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht gespeichert werden!"));
+        dialogs_.Message(this, WarningTitle, FileNotSavedText());
         return false;
     }
     UpdateTitle();
@@ -262,14 +240,13 @@ void ManagementWindow::Export()
     const auto vehicleFile = ToPath(fileName_);
     const auto exportFile = ExportPath(vehicleFile);
     if (!WriteExportFile(exportFile, vehicleFile, state_.Records)) {
-        dialogs_.Message(this, WarningTitle, QStringLiteral("Datei konnte nicht exportiert werden!"));
+        dialogs_.Message(this, WarningTitle, FileNotExportedText());
         return;
     }
-    dialogs_.Message(this, InformationTitle,
-        QStringLiteral("Die Datei\n") + FromPath(exportFile) + QStringLiteral("\nwurde exportiert!"));
+    dialogs_.Message(this, InformationTitle, FileExportedText(FromPath(exportFile)));
 }
 
-// ---- record operations (record 0 is the clipboard; c may be 0) ----
+// ---- record operations (record_table_edits changes the table) ----
 
 void ManagementWindow::RecordsChanged()
 {
@@ -279,63 +256,38 @@ void ManagementWindow::RecordsChanged()
 
 void ManagementWindow::Copy()
 {
-    auto& r = state_.Records;
-    r[ClipboardRecord] = r[static_cast<std::size_t>(currentRecord_)];
+    CopyRecord(state_.Records, currentRecord_);
     RecordsChanged();
 }
 
 void ManagementWindow::Paste()
 {
-    auto& r = state_.Records;
-    r[static_cast<std::size_t>(currentRecord_)] = r[ClipboardRecord];
+    PasteRecord(state_.Records, currentRecord_);
     RecordsChanged();
 }
 
 void ManagementWindow::Cut()
 {
-    auto& r = state_.Records;
-    r[ClipboardRecord] = r[static_cast<std::size_t>(currentRecord_)];
-    for (std::size_t i = static_cast<std::size_t>(currentRecord_); i < RecordCount; ++i)
-        r[i] = r[i + 1];
-    SetRecordDefaults(r, RecordCount);
+    CutRecord(state_.Records, currentRecord_);
     RecordsChanged();
 }
 
 void ManagementWindow::Insert()
 {
-    auto& r = state_.Records;
-    for (std::size_t i = RecordCount; i > static_cast<std::size_t>(currentRecord_); --i)
-        r[i] = r[i - 1];
-    r[static_cast<std::size_t>(currentRecord_)] = r[ClipboardRecord];
+    InsertRecord(state_.Records, currentRecord_);
     RecordsChanged();
 }
 
 void ManagementWindow::MoveUp()
 {
-    if (currentRecord_ <= 1)
-        return;
-    auto& r = state_.Records;
-    const auto c = static_cast<std::size_t>(currentRecord_);
-    r[ClipboardRecord] = r[c];
-    r[c] = r[c - 1];
-    r[c - 1] = r[ClipboardRecord];
-    --currentRecord_;
-    RecordsChanged();
+    if (MoveRecordUp(state_.Records, currentRecord_))
+        RecordsChanged();
 }
 
 void ManagementWindow::MoveDown()
 {
-    if (currentRecord_ >= RecordCount)
-        return;
-    auto& r = state_.Records;
-    const auto c = static_cast<std::size_t>(currentRecord_);
-    // With no row (c = 0) the clipboard is record c itself: it ends up
-    // holding record 1 and the table stays as it was.
-    r[ClipboardRecord] = r[c];
-    r[c] = r[c + 1];
-    r[c + 1] = r[ClipboardRecord];
-    ++currentRecord_;
-    RecordsChanged();
+    if (MoveRecordDown(state_.Records, currentRecord_))
+        RecordsChanged();
 }
 
 // ---- list and editor ----
@@ -403,7 +355,7 @@ void ManagementWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int h = height();
     list_->setGeometry(10, ListTop, 656, h - ListBottomGap);
-    for (QToolButton* button : bottomButtons_)
+    for (PictureButton* button : bottomButtons_)
         button->move(button->x(), h - BottomRowGap);
     statusBar_->setGeometry(0, h - StatusBarHeight, ClientWidth, StatusBarHeight);
     emit ClientHeightChanged(h);
@@ -417,8 +369,7 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (changed_) {
-        const Answer answer = dialogs_.AskYesNo(this, WarningTitle,
-            QStringLiteral("Die aktuelle Datei wurde verändert.\nSollen die Änderungen gespeichert werden?"));
+        const Answer answer = dialogs_.AskYesNo(this, WarningTitle, SaveChangesQuestionText());
         // Esc or the close box decided nothing, and a Yes that saved nothing
         // must not discard the table either: the window stays.
         if (answer == Answer::Cancel || (answer == Answer::Yes && !SaveAs())) {

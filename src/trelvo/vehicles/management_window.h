@@ -14,12 +14,12 @@
 class QComboBox;
 class QLabel;
 class QStatusBar;
-class QToolButton;
 class QTreeWidget;
 
 namespace tvx {
 
 class Dialogs;
+class PictureButton;
 class RecordList;
 struct TrelvoState;
 
@@ -69,7 +69,6 @@ protected:
 
 private:
     void CreateControls();
-    QToolButton* AddButton(int x, int y, const char* picture, const char* tip);
     void UpdateTitle();
     void UpdateRow(int record);
 
@@ -106,7 +105,7 @@ private:
     RecordList* list_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* summary_ = nullptr;
-    std::vector<QToolButton*> bottomButtons_;
+    std::vector<PictureButton*> bottomButtons_;
     QPointer<QWidget> library_;
 };
 

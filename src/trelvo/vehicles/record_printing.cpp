@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "encoding.h"
+#include "fonts.h"
 #include "print_layout.h"
 #include "start_window.h"
 
@@ -21,7 +22,6 @@ namespace tvx {
 
 namespace {
 
-const QString NotPrinted = QStringLiteral("Die Datensätze wurden nicht gedruckt!");
 const QString DocumentName = QStringLiteral("Tfz-Daten");
 
 // Font sizes are points at screen resolution: a size s is s x dpi / 72
@@ -34,10 +34,9 @@ qreal ScreenDpi()
 
 QFont PrintFont(const PrintUnit& unit, int sizeUnits, bool bold)
 {
-    QFont font(QStringLiteral("Arial"));
     const int points = unit.Px(sizeUnits);
+    QFont font = ArialFont(8, bold); // the pixel size replaces the 8 pt
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * ScreenDpi() / 72.0))));
-    font.setBold(bold);
     return font;
 }
 
@@ -157,13 +156,13 @@ void PrintRecords(
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(DocumentName);
     if (!dialogs.Print(parent, printer) || !printer.isValid()) {
-        dialogs.Message(parent, WarningTitle, NotPrinted);
+        dialogs.Message(parent, WarningTitle, RecordsNotPrintedText());
         return;
     }
     // A job that cannot be started or finished is reported too, so that a
     // failed print is never taken for a done one.
     if (!PrintRecordPages(printer, records, onlyInUse, fileName))
-        dialogs.Message(parent, WarningTitle, NotPrinted);
+        dialogs.Message(parent, WarningTitle, RecordsNotPrintedText());
 }
 
 } // namespace tvx

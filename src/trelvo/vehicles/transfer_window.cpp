@@ -7,19 +7,12 @@
 #include "vehicle_files.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 
 namespace tvx {
 
 namespace {
-
-// Repainting after every record would cost more than the line itself;
-// about 30 pictures a second look just as smooth. All drawing, the bar's
-// own included, happens while a reply is on its way, never between a reply
-// and the next request, so it costs the transfer no time.
-constexpr qint64 PaintIntervalMs = 30;
 
 // The transfer class that reports to the host as well as to the window.
 class HostProgress final : public TransferProgress {
@@ -55,44 +48,11 @@ void SetEnabled(const std::vector<QPointer<QWidget>>& windows, bool enabled)
 
 } // namespace
 
-QString DownloadPortText()
-{
-    return QStringLiteral("Übertragung an TVX nicht möglich!\nIst ein Bildschirm-Fahrregler mit gleicher Adresse "
-                          "geöffnet?\nKontrollieren Sie die Trelvo-Einstellungen.");
-}
-
-QString UploadPortText()
-{
-    return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
-}
-
-QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice)
-{
-    QString text = kind == TransferKind::Download ? DownloadPortText() : UploadPortText();
-    if (!deniedDevice.empty())
-        text += QLatin1Char('\n') + FromWin1252(PortPermissionHint({ deniedDevice }));
-    return text;
-}
-
 TransferProgressWindow::TransferProgressWindow(QWidget* parent, const QPoint& hostPos)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ProgressWindow(parent, QStringLiteral("TransferProgressWindow"), QStringLiteral("TransferBar"),
+        QStringLiteral("TransferLabel"))
 {
-    setObjectName(QStringLiteral("TransferProgressWindow"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(220, 65);
-    bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("TransferBar"));
-    bar_->setGeometry(10, 10, 200, 20);
-    bar_->setRange(1, 255);
-    bar_->setValue(1);
-    bar_->setTextVisible(false);
-    label_ = new QLabel(this);
-    label_->setObjectName(QStringLiteral("TransferLabel"));
-    label_->setGeometry(10, 35, 200, 25);
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setTextFormat(Qt::PlainText);
+    RaiseOnEveryPaint();
     move(hostPos + QPoint(140, 180));
 }
 
@@ -106,27 +66,18 @@ void TransferProgressWindow::Begin(TransferKind kind)
 
 void TransferProgressWindow::Identified(const std::string& label)
 {
-    label_->setText(ShownText(label));
+    Label()->setText(ShownText(label));
     Paint();
 }
 
 void TransferProgressWindow::AtRecord(int n)
 {
-    // Only noted: the bar repaints itself at once when its value moves a
-    // chunk, and here the line would stand still for it.
-    record_ = n;
-    if (n == RecordCount)
-        lastRecordShown_ = false;
+    NoteValue(n);
 }
 
 void TransferProgressWindow::AwaitingReply()
 {
-    if (bar_->value() != record_)
-        bar_->setValue(record_);
-    if (!lastRecordShown_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= PaintIntervalMs) {
-        lastRecordShown_ = true;
-        Paint();
-    }
+    ProgressWindow::AwaitingReply();
 }
 
 void TransferProgressWindow::End()
@@ -137,25 +88,6 @@ void TransferProgressWindow::End()
 void TransferProgressWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-}
-
-void TransferProgressWindow::Paint()
-{
-    // The offscreen platform has no stacking order (and says so on each call).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        raise();
-    // Window-system events (expose, paint) only: the user's clicks wait and
-    // are dropped on the disabled windows afterwards.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    sincePaint_.start();
-}
-
-QString UnreadCharTableText()
-{
-    return QString::fromUtf8("Die Zeichentabelle '%1' konnte nicht gelesen werden.\n"
-                             "Alle Tfz-Namen würden als leer übertragen und die Namen im Fahrregler gelöscht.\n"
-                             "Trotzdem übertragen?")
-        .arg(QString::fromLatin1(WinTabFileName));
 }
 
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host)
