@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "model_tables.h"
+#include "number_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
