@@ -13,6 +13,43 @@ constexpr float MaxFrequency = 100.0f;
 constexpr float MinFrequency = 16.0f;
 constexpr float MaxTime = 240.0f;
 
+// A limit of a field: a fixed value, or a field corrected before it.
+struct Limit {
+    float Value = 0.0f;
+    float VehicleRecord::*Field = nullptr;
+
+    float Of(const VehicleRecord& record) const { return Field ? record.*Field : Value; }
+};
+
+// How the editor corrects one field, and what it says when it does.
+struct FieldLimits {
+    std::string EditTexts::*Text;
+    float VehicleRecord::*Field;
+    Limit Lower;
+    Limit Upper;
+    // An empty or zero frequency keeps the value the record already had.
+    bool ZeroKeepsValue;
+    const char* Message;
+};
+
+// In the order the editor corrects and reports them: a limit taken from
+// another field sees that field already corrected.
+const FieldLimits EditLimits[] = {
+    { &EditTexts::Umax, &VehicleRecord::Umax, { MinMaxVoltage }, { MaxVoltage }, false,
+        "Die Maximal-Spannung wurde korrigiert!" },
+    { &EditTexts::Umin, &VehicleRecord::Umin, { 0.0f }, { 0.0f, &VehicleRecord::Umax }, false,
+        "Die Anfahr-Spannung wurde korrigiert!" },
+    { &EditTexts::Uimp, &VehicleRecord::Uimp, { 0.0f }, { MaxVoltage }, false,
+        "Die Impuls-Spannung wurde korrigiert!" },
+    { &EditTexts::FrqA, &VehicleRecord::FrqA, { MinFrequency }, { MaxFrequency }, true,
+        "Impuls-Frequenz A wurde korrigiert!" },
+    { &EditTexts::FrqB, &VehicleRecord::FrqB, { 0.0f, &VehicleRecord::FrqA }, { MaxFrequency }, true,
+        "Impuls-Frequenz B wurde korrigiert!" },
+    { &EditTexts::Tbes, &VehicleRecord::Tbes, { 0.0f }, { MaxTime }, false,
+        "Die Beschleunigungs-Zeit wurde korrigiert!" },
+    { &EditTexts::Tbre, &VehicleRecord::Tbre, { 0.0f }, { MaxTime }, false, "Die Brems-Zeit wurde korrigiert!" },
+};
+
 std::string Fixed(float value, int decimals)
 {
     return FormatFixed(static_cast<double>(value), decimals);
@@ -54,88 +91,24 @@ bool IsEmptyRecord(const VehicleRecord& record)
 void ApplyEditLimits(
     const EditTexts& texts, VehicleRecord& workingCopy, const std::function<void(const std::string& message)>& warn)
 {
-    auto report = [&warn](const char* message) {
-        if (warn)
-            warn(message);
-    };
-
     workingCopy.Name = texts.Name.substr(0, 8);
-
-    float umax = ParseTypedNumber(texts.Umax);
-    if (umax > MaxVoltage) {
-        umax = MaxVoltage;
-        report("Die Maximal-Spannung wurde korrigiert!");
-    } else if (umax < MinMaxVoltage) {
-        umax = MinMaxVoltage;
-        report("Die Maximal-Spannung wurde korrigiert!");
+    for (const FieldLimits& limits : EditLimits) {
+        float value = ParseTypedNumber(texts.*limits.Text);
+        if (limits.ZeroKeepsValue && value == 0.0f)
+            value = workingCopy.*limits.Field;
+        const float upper = limits.Upper.Of(workingCopy);
+        const float lower = limits.Lower.Of(workingCopy);
+        bool corrected = true;
+        if (value > upper)
+            value = upper;
+        else if (!(value >= lower)) // a kept value might not be a number
+            value = lower;
+        else
+            corrected = false;
+        if (corrected && warn)
+            warn(limits.Message);
+        workingCopy.*limits.Field = value;
     }
-    workingCopy.Umax = umax;
-
-    float umin = ParseTypedNumber(texts.Umin);
-    if (umin > umax) {
-        umin = umax;
-        report("Die Anfahr-Spannung wurde korrigiert!");
-    } else if (umin < 0.0f) {
-        umin = 0.0f;
-        report("Die Anfahr-Spannung wurde korrigiert!");
-    }
-    workingCopy.Umin = umin;
-
-    float uimp = ParseTypedNumber(texts.Uimp);
-    if (uimp > MaxVoltage) {
-        uimp = MaxVoltage;
-        report("Die Impuls-Spannung wurde korrigiert!");
-    } else if (uimp < 0.0f) {
-        uimp = 0.0f;
-        report("Die Impuls-Spannung wurde korrigiert!");
-    }
-    workingCopy.Uimp = uimp;
-
-    // An empty or zero frequency keeps the value the record already had.
-    float frqA = ParseTypedNumber(texts.FrqA);
-    if (frqA == 0.0f)
-        frqA = workingCopy.FrqA;
-    if (frqA > MaxFrequency) {
-        frqA = MaxFrequency;
-        report("Impuls-Frequenz A wurde korrigiert!");
-    } else if (!(frqA >= MinFrequency)) {
-        frqA = MinFrequency;
-        report("Impuls-Frequenz A wurde korrigiert!");
-    }
-    workingCopy.FrqA = frqA;
-
-    float frqB = ParseTypedNumber(texts.FrqB);
-    if (frqB == 0.0f)
-        frqB = workingCopy.FrqB;
-    if (frqB > MaxFrequency) {
-        frqB = MaxFrequency;
-        report("Impuls-Frequenz B wurde korrigiert!");
-    } else if (!(frqB >= frqA)) {
-        frqB = frqA;
-        report("Impuls-Frequenz B wurde korrigiert!");
-    }
-    workingCopy.FrqB = frqB;
-
-    float tbes = ParseTypedNumber(texts.Tbes);
-    if (tbes > MaxTime) {
-        tbes = MaxTime;
-        report("Die Beschleunigungs-Zeit wurde korrigiert!");
-    } else if (tbes < 0.0f) {
-        tbes = 0.0f;
-        report("Die Beschleunigungs-Zeit wurde korrigiert!");
-    }
-    workingCopy.Tbes = tbes;
-
-    float tbre = ParseTypedNumber(texts.Tbre);
-    if (tbre > MaxTime) {
-        tbre = MaxTime;
-        report("Die Brems-Zeit wurde korrigiert!");
-    } else if (tbre < 0.0f) {
-        tbre = 0.0f;
-        report("Die Brems-Zeit wurde korrigiert!");
-    }
-    workingCopy.Tbre = tbre;
-
     if (texts.Text)
         workingCopy.Text = *texts.Text;
 }
