@@ -112,26 +112,80 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
     return true;
 }
 
+namespace {
+
+// Cuts lines from bytes that may come in pieces: a line ends at CR LF, a lone
+// CR or a lone LF, also where a CR LF is split between two pieces. A final
+// line without an end counts once Finish is called; a text ending in a line
+// end has no extra empty line.
+class LineCutter {
+public:
+    // maxBytes bounds the bytes taken up to the end of any line kept.
+    explicit LineCutter(std::size_t maxBytes)
+        : maxBytes_(maxBytes)
+    {
+    }
+
+    // Cuts [begin, end) into lines until `lines` holds `wanted`. False when
+    // a line would end beyond maxBytes; nothing of it is kept then.
+    bool Feed(const char* begin, const char* end, std::vector<std::string>& lines, std::size_t wanted)
+    {
+        const char* p = begin;
+        while (p < end && lines.size() < wanted) {
+            if (afterCr_) {
+                afterCr_ = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+            // Checked before the text is kept, so memory never grows past the bound.
+            if (taken_ + static_cast<std::size_t>(lineEnd - begin) > maxBytes_)
+                return false;
+            current_.append(p, lineEnd);
+            pending_ = pending_ || lineEnd > p;
+            if (lineEnd == end) {
+                p = end;
+                break;
+            }
+            lines.push_back(std::move(current_));
+            current_.clear();
+            pending_ = false;
+            afterCr_ = *lineEnd == '\r';
+            p = lineEnd + 1;
+        }
+        taken_ += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+
+    // The last line, when it has no line end.
+    void Finish(std::vector<std::string>& lines, std::size_t wanted)
+    {
+        if (pending_ && lines.size() < wanted)
+            lines.push_back(std::move(current_));
+        current_.clear();
+        pending_ = false;
+    }
+
+private:
+    std::size_t maxBytes_;
+    std::size_t taken_ = 0;
+    std::string current_;
+    bool pending_ = false; // a line has started (even if empty so far)
+    bool afterCr_ = false; // an LF right after a CR ends nothing
+};
+
+constexpr std::size_t AllLines = static_cast<std::size_t>(-1);
+
+} // namespace
+
 std::vector<std::string> SplitLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    std::string current;
-    bool pending = false; // a line has started (even if empty so far)
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            current.push_back(c);
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.push_back(std::move(current));
+    LineCutter cutter(AllLines);
+    cutter.Feed(bytes.data(), bytes.data() + bytes.size(), lines, AllLines);
+    cutter.Finish(lines, AllLines);
     return lines;
 }
 
@@ -141,10 +195,7 @@ bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& 
     if (!in.Open(path))
         return false;
     std::vector<std::string> found;
-    std::string current;
-    bool pending = false; // a line has started (even if empty so far)
-    bool afterCr = false; // an LF right after a CR ends nothing
-    std::size_t taken = 0;
+    LineCutter cutter(MaxTextFileBytes);
     std::vector<char> chunk(ChunkSize);
     while (found.size() < maxLines) {
         const long n = in.Read(chunk.data(), chunk.size());
@@ -152,37 +203,10 @@ bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& 
             return false;
         if (n == 0)
             break;
-        const char* const begin = chunk.data();
-        const char* const end = begin + n;
-        const char* p = begin;
-        while (p < end && found.size() < maxLines) {
-            if (afterCr) {
-                afterCr = false;
-                if (*p == '\n') {
-                    ++p;
-                    continue;
-                }
-            }
-            const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-            // Checked before the text is kept, so memory never grows past the bound.
-            if (taken + static_cast<std::size_t>(lineEnd - begin) > MaxTextFileBytes)
-                return false;
-            current.append(p, lineEnd);
-            pending = pending || lineEnd > p;
-            if (lineEnd == end) {
-                p = end;
-                break;
-            }
-            found.push_back(std::move(current));
-            current.clear();
-            pending = false;
-            afterCr = *lineEnd == '\r';
-            p = lineEnd + 1;
-        }
-        taken += static_cast<std::size_t>(p - begin);
+        if (!cutter.Feed(chunk.data(), chunk.data() + n, found, maxLines))
+            return false;
     }
-    if (pending && found.size() < maxLines)
-        found.push_back(std::move(current));
+    cutter.Finish(found, maxLines);
     lines = std::move(found);
     return true;
 }
