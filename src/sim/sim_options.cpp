@@ -24,11 +24,11 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
         if (arg == "--port-dir") {
-            options.portDir = args[++i];
+            options.PortDir = args[++i];
         } else if (arg == "--log") {
-            options.logPath = args[++i];
+            options.LogPath = args[++i];
         } else if (arg == "--control") {
-            options.controlPath = args[++i];
+            options.ControlPath = args[++i];
         } else if (arg == "--fault") {
             faultTexts.push_back(args[++i]);
         } else if (arg == "--records") {
@@ -46,11 +46,11 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
                 error = "--latency needs milliseconds 0..1000, not " + text;
                 return std::nullopt;
             }
-            options.latencyMs = ms;
+            options.LatencyMs = ms;
         } else if (arg == "--baud") {
-            options.baud = true;
+            options.Baud = true;
         } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
+            options.Help = true;
             return options;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
@@ -59,21 +59,21 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             const auto throttle = ParseThrottleSpec(arg, error);
             if (!throttle)
                 return std::nullopt;
-            options.throttles.push_back(*throttle);
+            options.Throttles.push_back(*throttle);
         }
     }
-    if (options.portDir.empty()) {
+    if (options.PortDir.empty()) {
         error = "--port-dir is required";
         return std::nullopt;
     }
-    if (options.throttles.empty()) {
+    if (options.Throttles.empty()) {
         error = "no throttle given";
         return std::nullopt;
     }
     std::set<int> ports;
-    for (const ThrottleConfig& t : options.throttles) {
-        if (!ports.insert(t.comNumber).second) {
-            error = ComPortName(t.comNumber) + " is given twice";
+    for (const ThrottleConfig& t : options.Throttles) {
+        if (!ports.insert(t.ComNumber).second) {
+            error = ComPortName(t.ComNumber) + " is given twice";
             return std::nullopt;
         }
     }
@@ -81,11 +81,11 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
         const auto fault = ParseFaultSpec(text, error);
         if (!fault)
             return std::nullopt;
-        if (!ports.count(fault->comNumber)) {
-            error = "fault for " + ComPortName(fault->comNumber) + ", which has no throttle";
+        if (!ports.count(fault->ComNumber)) {
+            error = "fault for " + ComPortName(fault->ComNumber) + ", which has no throttle";
             return std::nullopt;
         }
-        options.faults.push_back(*fault);
+        options.Faults.push_back(*fault);
     }
     std::set<int> seeded;
     for (const std::string& text : seedTexts) {
@@ -104,7 +104,7 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             error = "records for " + ComPortName(*com) + " are given twice";
             return std::nullopt;
         }
-        options.seeds.push_back({ *com, text.substr(colon + 1) });
+        options.Seeds.push_back({ *com, text.substr(colon + 1) });
     }
     return options;
 }

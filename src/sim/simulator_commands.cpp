@@ -79,7 +79,7 @@ std::string Simulator::HandleCommand(const std::string& line)
         if (!port)
             return "error no throttle on " + words[1];
         if (verb == "clear") {
-            port->faults.Clear();
+            port->Faults.Clear();
         } else if (verb == "unplug") {
             Unplug(*port);
         } else {
@@ -98,7 +98,7 @@ std::string Simulator::HandleCommand(const std::string& line)
             const auto message = ParseBoundedInt(args[1], 0, 255);
             if (!message)
                 return "error message must be 0 to 255";
-            port->model.SetDeviceMessage(*message);
+            port->Model.SetDeviceMessage(*message);
             return "ok";
         }
         if (!args.empty() && args[0] == "record") {
@@ -117,7 +117,7 @@ std::string Simulator::HandleCommand(const std::string& line)
             return "error usage: dump COMn FILE";
         std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
         if (out)
-            port->model.WriteDump(out, MonotonicNanos());
+            port->Model.WriteDump(out, MonotonicNanos());
         out.close();
         if (!out)
             return "error cannot write " + words[2];
@@ -129,17 +129,17 @@ std::string Simulator::HandleCommand(const std::string& line)
 
 std::string Simulator::ApplyFault(const FaultSpec& spec)
 {
-    Port* port = FindPort(ComPortName(spec.comNumber));
+    Port* port = FindPort(ComPortName(spec.ComNumber));
     if (!port)
-        return "error no throttle on " + ComPortName(spec.comNumber);
-    if (spec.Always() && spec.kind == FaultKind::Unplug) {
+        return "error no throttle on " + ComPortName(spec.ComNumber);
+    if (spec.Always() && spec.Kind == FaultKind::Unplug) {
         Unplug(*port);
-    } else if (spec.Always() && spec.kind == FaultKind::Replug) {
+    } else if (spec.Always() && spec.Kind == FaultKind::Replug) {
         std::string error;
         if (!Replug(*port, error))
             return "error " + error;
     } else {
-        port->faults.Add(spec);
+        port->Faults.Add(spec);
     }
     return "ok";
 }
@@ -149,7 +149,7 @@ std::string Simulator::SetRecord(Port& port, const std::string& numberText, cons
     const auto n = ParseBoundedInt(numberText, 1, SimRecordCount);
     if (!n)
         return "error record number must be 1 to 255";
-    SimRecord& record = port.model.Record(*n);
+    SimRecord& record = port.Model.Record(*n);
     std::uint8_t values[8];
     if (ParseValues(what, values)) {
         std::copy(std::begin(values), std::end(values), record.begin() + 8);
@@ -183,10 +183,10 @@ const CharTables* Simulator::Tables(std::string& error)
 
 bool Simulator::LoadSeed(const RecordSeed& seed, std::string& error)
 {
-    Port* port = FindPort(ComPortName(seed.comNumber));
+    Port* port = FindPort(ComPortName(seed.ComNumber));
     std::string bytes;
-    if (!port || !ReadFileBytes(seed.path, bytes)) {
-        error = "cannot read records file " + seed.path;
+    if (!port || !ReadFileBytes(seed.Path, bytes)) {
+        error = "cannot read records file " + seed.Path;
         return false;
     }
     const CharTables* tables = Tables(error);
@@ -194,11 +194,11 @@ bool Simulator::LoadSeed(const RecordSeed& seed, std::string& error)
         return false;
     const auto records = SeedRecordsFromVehicleFile(bytes, *tables, error);
     if (!records) {
-        error = seed.path + ": " + error;
+        error = seed.Path + ": " + error;
         return false;
     }
     for (int n = 1; n <= SimRecordCount; ++n)
-        port->model.Record(n) = (*records)[static_cast<std::size_t>(n - 1)];
+        port->Model.Record(n) = (*records)[static_cast<std::size_t>(n - 1)];
     return true;
 }
 

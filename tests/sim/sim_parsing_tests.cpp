@@ -28,11 +28,11 @@ TEST(ThrottleSpec, ParsesPortAddressModelAndFirmware)
         std::string error;
         const auto spec = ParseThrottleSpec(c.text, error);
         ASSERT_TRUE(spec) << error;
-        EXPECT_EQ(spec->comNumber, c.com);
-        EXPECT_EQ(spec->address, c.address);
-        EXPECT_EQ(spec->modelIndex, c.model);
-        EXPECT_EQ(spec->firmwareMajor, c.major);
-        EXPECT_EQ(spec->firmwareMinor, c.minor);
+        EXPECT_EQ(spec->ComNumber, c.com);
+        EXPECT_EQ(spec->Address, c.address);
+        EXPECT_EQ(spec->ModelIndex, c.model);
+        EXPECT_EQ(spec->FirmwareMajor, c.major);
+        EXPECT_EQ(spec->FirmwareMinor, c.minor);
     }
 }
 
@@ -52,15 +52,15 @@ TEST(FaultSpec, ParsesAlwaysAndCountedFaults)
     std::string error;
     const auto always = ParseFaultSpec("COM3:badsum", error);
     ASSERT_TRUE(always) << error;
-    EXPECT_EQ(always->comNumber, 3);
-    EXPECT_EQ(always->kind, FaultKind::BadSum);
+    EXPECT_EQ(always->ComNumber, 3);
+    EXPECT_EQ(always->Kind, FaultKind::BadSum);
     EXPECT_TRUE(always->Always());
 
     const auto counted = ParseFaultSpec("COM3:silent@5:7", error);
     ASSERT_TRUE(counted) << error;
-    EXPECT_EQ(counted->kind, FaultKind::Silent);
-    EXPECT_EQ(counted->code, 5);
-    EXPECT_EQ(counted->nth, 7);
+    EXPECT_EQ(counted->Kind, FaultKind::Silent);
+    EXPECT_EQ(counted->Code, 5);
+    EXPECT_EQ(counted->Nth, 7);
 
     for (const char* text : { "COM3", "COM3:", "COM3:loud", "COM3:silent@", "COM3:silent@5", "COM3:silent@6:1",
              "COM3:silent@0:1", "COM3:silent@5:0", "COM3:silent@5:x", "X3:silent" }) {
@@ -123,13 +123,13 @@ TEST(SimOptions, RejectsBadCommandLines)
                                         "--records", "COM7:C:\\Loks.tfz", "COM3:5:0:1.74", "COM7:3:6:1.5" },
         error);
     ASSERT_TRUE(ok) << error;
-    EXPECT_TRUE(ok->baud);
-    EXPECT_EQ(ok->latencyMs, 16);
-    EXPECT_EQ(ok->throttles.size(), 2u);
-    EXPECT_EQ(ok->faults.size(), 1u);
-    ASSERT_EQ(ok->seeds.size(), 1u);
-    EXPECT_EQ(ok->seeds[0].comNumber, 7);
-    EXPECT_EQ(ok->seeds[0].path, "C:\\Loks.tfz") << "only the first colon separates";
+    EXPECT_TRUE(ok->Baud);
+    EXPECT_EQ(ok->LatencyMs, 16);
+    EXPECT_EQ(ok->Throttles.size(), 2u);
+    EXPECT_EQ(ok->Faults.size(), 1u);
+    ASSERT_EQ(ok->Seeds.size(), 1u);
+    EXPECT_EQ(ok->Seeds[0].ComNumber, 7);
+    EXPECT_EQ(ok->Seeds[0].Path, "C:\\Loks.tfz") << "only the first colon separates";
 }
 
 TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
@@ -142,9 +142,9 @@ TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
     assembler.Feed(bytes, 4, 1000, frames);
     assembler.Feed(bytes + 4, 7, 1000 + PartialFrameGap - 1, frames);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].frame[0], 1);
-    EXPECT_EQ(frames[0].frame[10], 11);
-    EXPECT_EQ(frames[0].firstByte, 1000);
+    EXPECT_EQ(frames[0].Frame[0], 1);
+    EXPECT_EQ(frames[0].Frame[10], 11);
+    EXPECT_EQ(frames[0].FirstByte, 1000);
 
     // After a 20 ms gap the noise is forgotten and the next frame starts afresh.
     frames.clear();
@@ -152,7 +152,7 @@ TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
     EXPECT_TRUE(assembler.ExpiryTime());
     assembler.Feed(bytes + 11, 11, 50'000'000 + PartialFrameGap, frames);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].frame[0], 12);
+    EXPECT_EQ(frames[0].Frame[0], 12);
     EXPECT_FALSE(assembler.ExpiryTime());
 
     // A burst of two frames gives both.
