@@ -95,28 +95,36 @@ TEST(FaultPlan, CountedFaultHitsOnlyTheKthRequestOfItsCodeOnce)
 TEST(SimOptions, RejectsBadCommandLines)
 {
     using Args = std::vector<std::string>;
-    const Args cases[] = {
-        {},
-        { "COM3:5:0:1.74" },
-        { "--port-dir", "p" },
-        { "--port-dir" },
-        { "--port-dir", "p", "--frobnicate", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74" },
-        { "--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--records", "COM4:a.tfz", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--latency", "x", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--latency", "-1", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "--latency", "1001", "COM3:5:0:1.74" },
-        { "--port-dir", "p", "COM3:5:0:1.74", "--latency" },
-    };
-    for (const Args& args : cases) {
+    struct Case {
+        Args args;
         std::string error;
-        EXPECT_FALSE(ParseSimOptions(args, error)) << ::testing::PrintToString(args);
-        EXPECT_FALSE(error.empty());
+    };
+    const Case cases[] = {
+        { {}, "--port-dir is required" },
+        { { "COM3:5:0:1.74" }, "--port-dir is required" },
+        { { "--port-dir", "p" }, "no throttle given" },
+        { { "--port-dir" }, "--port-dir needs a value" },
+        { { "--port-dir", "p", "--frobnicate", "COM3:5:0:1.74" }, "unknown option --frobnicate" },
+        { { "--port-dir", "p", "COM3:5" }, "throttle \"COM3:5\" is not COMn:address:model:firmware" },
+        { { "--port-dir", "p", "COM3:5:0:1.74", "COM3:6:0:1.74" }, "COM3 is given twice" },
+        { { "--port-dir", "p", "--fault", "COM4:silent", "COM3:5:0:1.74" }, "fault for COM4, which has no throttle" },
+        { { "--port-dir", "p", "--fault", "COM3:loud", "COM3:5:0:1.74" }, "unknown fault kind \"loud\"" },
+        { { "--port-dir", "p", "--records", "COM4:a.tfz", "COM3:5:0:1.74" },
+            "records for COM4, which has no throttle" },
+        { { "--port-dir", "p", "--records", "COM3", "COM3:5:0:1.74" }, "--records needs COMn:FILE, not COM3" },
+        { { "--port-dir", "p", "--records", "COM3:", "COM3:5:0:1.74" }, "--records needs COMn:FILE, not COM3:" },
+        { { "--port-dir", "p", "--records", "COM3:a.tfz", "--records", "COM3:b.tfz", "COM3:5:0:1.74" },
+            "records for COM3 are given twice" },
+        { { "--port-dir", "p", "--latency", "x", "COM3:5:0:1.74" }, "--latency needs milliseconds 0..1000, not x" },
+        { { "--port-dir", "p", "--latency", "-1", "COM3:5:0:1.74" }, "--latency needs milliseconds 0..1000, not -1" },
+        { { "--port-dir", "p", "--latency", "1001", "COM3:5:0:1.74" },
+            "--latency needs milliseconds 0..1000, not 1001" },
+        { { "--port-dir", "p", "COM3:5:0:1.74", "--latency" }, "--latency needs a value" },
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseSimOptions(c.args, error)) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(error, c.error) << ::testing::PrintToString(c.args);
     }
     std::string error;
     const auto ok = ParseSimOptions({ "--port-dir", "p", "--baud", "--latency", "16", "--fault", "COM3:late@1:2",
@@ -130,6 +138,12 @@ TEST(SimOptions, RejectsBadCommandLines)
     ASSERT_EQ(ok->Seeds.size(), 1u);
     EXPECT_EQ(ok->Seeds[0].ComNumber, 7);
     EXPECT_EQ(ok->Seeds[0].Path, "C:\\Loks.tfz") << "only the first colon separates";
+    // Help answers at once: nothing after it is looked at, nothing is required.
+    for (const Args& args : { Args { "--help" }, Args { "-h", "--frobnicate" } }) {
+        const auto help = ParseSimOptions(args, error);
+        ASSERT_TRUE(help) << error;
+        EXPECT_TRUE(help->Help);
+    }
 }
 
 TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
