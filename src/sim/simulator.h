@@ -74,6 +74,18 @@ private:
     SimNanos NextDeadline(SimNanos now) const;
     void Unplug(Port& port);
     bool Replug(Port& port, std::string& error);
+    // The control commands, each given the line's words: verb, port and the
+    // rest of the line.
+    using CommandWords = std::vector<std::string>;
+    std::string FaultCommand(const CommandWords& words);
+    std::string ClearCommand(const CommandWords& words);
+    std::string UnplugCommand(const CommandWords& words);
+    std::string ReplugCommand(const CommandWords& words);
+    std::string SetCommand(const CommandWords& words);
+    std::string DumpCommand(const CommandWords& words);
+    // The port of a command that takes exactly one; null with the answer
+    // when the words are not that.
+    Port* OnlyPortOf(const CommandWords& words, std::string& answer);
     std::string ApplyFault(const FaultSpec& spec);
     std::string SetRecord(Port& port, const std::string& numberText, const std::string& what);
     // The character tables from the asset folder, loaded on first use; null
