@@ -1,4 +1,6 @@
-// Command-line pieces of the simulator, fault counting and frame assembly.
+// Command-line pieces of the simulator, fault counting, frame assembly and
+// the control input's lines.
+#include "control_channel.h"
 #include "fault_plan.h"
 #include "frame_assembler.h"
 #include "sim_options.h"
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace tvx;
 
@@ -173,4 +178,31 @@ TEST(FrameAssembler, JoinsPiecesAndDropsAPartialFrameAfterAGap)
     frames.clear();
     assembler.Feed(bytes, 22, 90'000'000, frames);
     EXPECT_EQ(frames.size(), 2u);
+}
+
+TEST(ControlChannel, ReadsLinesWithoutTheirEndsAndMarksOverlongOnes)
+{
+    const std::string fifo
+        = (std::filesystem::temp_directory_path() / ("tvxsim-control-" + std::to_string(getpid()))).string();
+    ControlChannel channel;
+    std::string error;
+    ASSERT_TRUE(channel.Open(fifo, error)) << error;
+    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string longest(ControlChannel::MaxLineLength, 'y');
+    const std::string input = "clear COM3\r\nunplug COM3\n" + std::string(ControlChannel::MaxLineLength + 1, 'x') + "\n"
+        + longest + "\nno end yet";
+    ASSERT_EQ(write(writer, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(writer);
+
+    // Everything is written before the first read, so a few reads take it all.
+    std::vector<std::string> lines;
+    for (int read = 0; read < 8; ++read) {
+        for (std::string& line : channel.ReadLines())
+            lines.push_back(std::move(line));
+    }
+    EXPECT_EQ(
+        lines, (std::vector<std::string> { "clear COM3", "unplug COM3", ControlChannel::TooLongMarker, longest }));
+    channel.Close();
+    EXPECT_FALSE(std::filesystem::exists(fifo));
 }
