@@ -1,5 +1,6 @@
 // Editor texts from any bytes: ParseNumber and ApplyEditLimits never crash and
 // always leave the record within its limits.
+#include "number_text.h"
 #include "vehicle_record.h"
 
 #include <cstdlib>

@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assembler.Feed(data + i, chunk, now, frames);
     }
     for (const auto& arrived : frames) {
-        if (!tvx::ThrottleModel::IsAnswerable(arrived.frame))
+        if (!tvx::ThrottleModel::IsAnswerable(arrived.Frame))
             continue;
-        if (!tvx::ChecksumMatches(model.Handle(arrived.frame, now)))
+        if (!tvx::ChecksumMatches(model.Handle(arrived.Frame, now)))
             std::abort();
         now += 5'000'000;
     }

@@ -2,30 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstdint>
-#include <cstdio>
-#include <system_error>
-#include <thread>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+#include "windows_file_checks.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#undef ReplaceFile // a Windows API name; the one here is our own
 #else
-#include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
-#include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -33,44 +18,6 @@
 namespace tvx {
 
 namespace {
-
-#ifdef _WIN32
-
-// True for names that Windows opens as a device wherever they stand: CON,
-// PRN, AUX, NUL, the console's, COM0-9 and LPT0-9, also with an extension or trailing
-// blanks ("COM1.tfz" on older Windows), and paths into the device
-// namespace. Opening the serial port of a throttle would already change its
-// control lines, so such a name is refused before any open.
-bool IsDeviceName(const std::filesystem::path& path)
-{
-    const std::wstring& full = path.native();
-    if (full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"//./", 0) == 0)
-        return true;
-    std::wstring stem = path.filename().native();
-    stem = stem.substr(0, stem.find(L'.'));
-    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L':'))
-        stem.pop_back();
-    for (wchar_t& c : stem) {
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    for (const wchar_t* device : { L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$" }) {
-        if (stem == device)
-            return true;
-    }
-    return stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) && stem[3] >= L'0'
-        && stem[3] <= L'9';
-}
-
-// An open handle of a regular file on a disk (not a folder, pipe or device).
-bool IsRegularFile(HANDLE handle)
-{
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-#endif
 
 // A regular file opened for reading. Opening never blocks: a named pipe
 // opened for reading would wait for a writer for ever, so the file is opened
@@ -165,26 +112,80 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
     return true;
 }
 
+namespace {
+
+// Cuts lines from bytes that may come in pieces: a line ends at CR LF, a lone
+// CR or a lone LF, also where a CR LF is split between two pieces. A final
+// line without an end counts once Finish is called; a text ending in a line
+// end has no extra empty line.
+class LineCutter {
+public:
+    // maxBytes bounds the bytes taken up to the end of any line kept.
+    explicit LineCutter(std::size_t maxBytes)
+        : maxBytes_(maxBytes)
+    {
+    }
+
+    // Cuts [begin, end) into lines until `lines` holds `wanted`. False when
+    // a line would end beyond maxBytes; nothing of it is kept then.
+    bool Feed(const char* begin, const char* end, std::vector<std::string>& lines, std::size_t wanted)
+    {
+        const char* p = begin;
+        while (p < end && lines.size() < wanted) {
+            if (afterCr_) {
+                afterCr_ = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+            // Checked before the text is kept, so memory never grows past the bound.
+            if (taken_ + static_cast<std::size_t>(lineEnd - begin) > maxBytes_)
+                return false;
+            current_.append(p, lineEnd);
+            pending_ = pending_ || lineEnd > p;
+            if (lineEnd == end) {
+                p = end;
+                break;
+            }
+            lines.push_back(std::move(current_));
+            current_.clear();
+            pending_ = false;
+            afterCr_ = *lineEnd == '\r';
+            p = lineEnd + 1;
+        }
+        taken_ += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+
+    // The last line, when it has no line end.
+    void Finish(std::vector<std::string>& lines, std::size_t wanted)
+    {
+        if (pending_ && lines.size() < wanted)
+            lines.push_back(std::move(current_));
+        current_.clear();
+        pending_ = false;
+    }
+
+private:
+    std::size_t maxBytes_;
+    std::size_t taken_ = 0;
+    std::string current_;
+    bool pending_ = false; // a line has started (even if empty so far)
+    bool afterCr_ = false; // an LF right after a CR ends nothing
+};
+
+constexpr std::size_t AllLines = static_cast<std::size_t>(-1);
+
+} // namespace
+
 std::vector<std::string> SplitLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    std::string current;
-    bool pending = false; // a line has started (even if empty so far)
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            current.push_back(c);
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.push_back(std::move(current));
+    LineCutter cutter(AllLines);
+    cutter.Feed(bytes.data(), bytes.data() + bytes.size(), lines, AllLines);
+    cutter.Finish(lines, AllLines);
     return lines;
 }
 
@@ -194,10 +195,7 @@ bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& 
     if (!in.Open(path))
         return false;
     std::vector<std::string> found;
-    std::string current;
-    bool pending = false; // a line has started (even if empty so far)
-    bool afterCr = false; // an LF right after a CR ends nothing
-    std::size_t taken = 0;
+    LineCutter cutter(MaxTextFileBytes);
     std::vector<char> chunk(ChunkSize);
     while (found.size() < maxLines) {
         const long n = in.Read(chunk.data(), chunk.size());
@@ -205,37 +203,10 @@ bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& 
             return false;
         if (n == 0)
             break;
-        const char* const begin = chunk.data();
-        const char* const end = begin + n;
-        const char* p = begin;
-        while (p < end && found.size() < maxLines) {
-            if (afterCr) {
-                afterCr = false;
-                if (*p == '\n') {
-                    ++p;
-                    continue;
-                }
-            }
-            const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-            // Checked before the text is kept, so memory never grows past the bound.
-            if (taken + static_cast<std::size_t>(lineEnd - begin) > MaxTextFileBytes)
-                return false;
-            current.append(p, lineEnd);
-            pending = pending || lineEnd > p;
-            if (lineEnd == end) {
-                p = end;
-                break;
-            }
-            found.push_back(std::move(current));
-            current.clear();
-            pending = false;
-            afterCr = *lineEnd == '\r';
-            p = lineEnd + 1;
-        }
-        taken += static_cast<std::size_t>(p - begin);
+        if (!cutter.Feed(chunk.data(), chunk.data() + n, found, maxLines))
+            return false;
     }
-    if (pending && found.size() < maxLines)
-        found.push_back(std::move(current));
+    cutter.Finish(found, maxLines);
     lines = std::move(found);
     return true;
 }
@@ -252,426 +223,6 @@ std::string JoinCrLf(const std::vector<std::string>& lines)
         out += "\r\n";
     }
     return out;
-}
-
-namespace {
-
-} // namespace
-
-// A short name (a file name of up to 255 bytes leaves no room for a suffix);
-// FNV-1a of the file name keeps saves of different files apart.
-std::filesystem::path SaveTemporaryPath(const std::filesystem::path& target)
-{
-    std::uint32_t hash = 2166136261u;
-    const std::filesystem::path name = target.filename();
-    for (const auto c : name.native()) {
-        hash ^= static_cast<std::uint32_t>(c);
-        hash *= 16777619u;
-    }
-    char temp[32];
-    std::snprintf(temp, sizeof temp, ".tvx%08x.tmp", static_cast<unsigned>(hash));
-    return target.parent_path() / temp;
-}
-
-namespace {
-
-constexpr int TemporaryAttempts = 200; // 10 ms apart: another save of the same file
-constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
-
-#ifdef _WIN32
-
-constexpr int RenameAttempts = 50; // 10 ms apart: the file is open elsewhere
-
-bool WriteAll(HANDLE handle, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-// Where no temporary file can be made: as a plain save would,
-// over the old bytes, then cut to the new length. Not safe against a crash,
-// but the file keeps its attributes and rights.
-bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
-{
-    const HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size;
-    bool ok = IsRegularFile(handle) && GetFileSizeEx(handle, &size);
-    LARGE_INTEGER length;
-    length.QuadPart = static_cast<LONGLONG>(bytes.size());
-    // Room for the longer file first, so that a full disk fails before any
-    // old byte is overwritten.
-    if (ok && length.QuadPart > size.QuadPart)
-        ok = SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
-    LARGE_INTEGER start;
-    start.QuadPart = 0;
-    ok = ok && SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && WriteAll(handle, bytes) && SetEndOfFile(handle)
-        && FlushFileBuffers(handle);
-    return CloseHandle(handle) && ok;
-}
-
-// Marks the open temporary file for deletion when its handle closes.
-void DiscardOnClose(HANDLE handle)
-{
-    FILE_DISPOSITION_INFO discard;
-    discard.DeleteFile = TRUE;
-    SetFileInformationByHandle(handle, FileDispositionInfo, &discard, sizeof discard);
-}
-
-// Opens the temporary file, or INVALID_HANDLE_VALUE when none can be made.
-// It is shared for reading and deleting only: another save of the same file
-// cannot open it for writing and waits (the lock of the POSIX branch), while
-// the rename through MoveFileExW still works with the handle open. A
-// leftover of an interrupted save is taken over: its writer is gone, so is
-// its handle; one that cannot be overwritten (read-only, hidden) is removed
-// once.
-HANDLE OpenTemporary(const std::filesystem::path& temp, DWORD attributes)
-{
-    bool cleared = false;
-    bool vanished = false;
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-            nullptr, CREATE_ALWAYS, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            // Over a leftover, CREATE_ALWAYS adds the requested attributes to
-            // the old ones (Wine, run as root, even writes a read-only
-            // leftover): set exactly the wanted ones.
-            FILE_BASIC_INFO basic {};
-            basic.FileAttributes = attributes;
-            const bool regular = IsRegularFile(handle);
-            if (regular && SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
-                return handle;
-            if (regular)
-                DiscardOnClose(handle);
-            CloseHandle(handle);
-            return INVALID_HANDLE_VALUE;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) {
-            std::this_thread::sleep_for(TemporaryRetryDelay);
-            continue;
-        }
-        if (error != ERROR_ACCESS_DENIED)
-            return INVALID_HANDLE_VALUE;
-        // Access denied: a leftover we may not overwrite, one whose deletion
-        // is still pending, a folder in its place, or a folder we may not
-        // write.
-        const DWORD found = GetFileAttributesW(temp.c_str());
-        if (found == INVALID_FILE_ATTRIBUTES) {
-            if (vanished)
-                return INVALID_HANDLE_VALUE; // nothing there: the folder refuses new files
-            vanished = true;
-            continue;
-        }
-        if (found & FILE_ATTRIBUTE_DIRECTORY)
-            return INVALID_HANDLE_VALUE;
-        if (!cleared) {
-            cleared = true;
-            SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (DeleteFileW(temp.c_str()))
-                continue;
-        }
-        std::this_thread::sleep_for(TemporaryRetryDelay);
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
-{
-    if (IsDeviceName(target))
-        return false;
-    const DWORD old = GetFileAttributesW(target.c_str());
-    const bool exists = old != INVALID_FILE_ATTRIBUTES;
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
-    // The rule a plain write obeys: a read-only file is not written.
-    if (exists && (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return false;
-    // The new file keeps the attributes a user can see (hidden, archive).
-    constexpr DWORD Keep
-        = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD kept = exists ? old & Keep : 0;
-
-    const std::filesystem::path temp = SaveTemporaryPath(target);
-    const HANDLE handle = OpenTemporary(temp, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-    if (handle == INVALID_HANDLE_VALUE)
-        return exists && WriteInPlace(target, bytes);
-
-    bool ok = WriteAll(handle, bytes) && FlushFileBuffers(handle);
-    // Replaces the old file in one step. Windows refuses to replace a file
-    // while anyone has it open (a reader of the other program, a virus
-    // scanner): tried again for a moment, then the save fails and the old
-    // file stays. Writing in place instead would hand that reader a torn
-    // file and lose the old one on a crash.
-    bool renamed = false;
-    for (int attempt = 0; ok && !renamed && attempt < RenameAttempts; ++attempt) {
-        renamed = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!renamed)
-            std::this_thread::sleep_for(TemporaryRetryDelay);
-    }
-    if (!renamed)
-        DiscardOnClose(handle);
-    return CloseHandle(handle) && ok && renamed;
-}
-
-#else
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Where no temporary file can be made: as a plain save would, over the
-// old bytes, then cut to the new length. Not safe against a crash, but the
-// file keeps its owner, rights and links.
-bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
-{
-    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const int flags = ok ? fcntl(fd, F_GETFL) : -1;
-    ok = ok && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-    // Room for the longer file first: a full disk halfway through would leave
-    // neither the old nor the new file (no temporary file is made just when
-    // the disk has no room for one).
-    if (ok && static_cast<off_t>(bytes.size()) > st.st_size) {
-        const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-        ok = reserved == 0 || reserved == EOPNOTSUPP;
-    }
-    ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    return ok;
-}
-
-// Names of this file's temporary files: a prefix of its own, a random part
-// nobody can predict, so that nobody can plant a file there first.
-std::string TemporaryStem(const std::filesystem::path& target)
-{
-    std::string stem = SaveTemporaryPath(target).filename().string();
-    stem.resize(stem.size() - 4); // ".tmp"
-    return stem;
-}
-
-std::filesystem::path RandomTemporaryPath(const std::filesystem::path& target)
-{
-    static std::mt19937_64 generator { std::random_device {}() };
-    static std::mutex guard;
-    unsigned long long value = 0;
-    {
-        const std::lock_guard<std::mutex> hold(guard);
-        value = generator() ^ (static_cast<unsigned long long>(std::random_device {}()) << 20);
-    }
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-%012llx.tmp", value & 0xFFFFFFFFFFFFull);
-    return target.parent_path() / (TemporaryStem(target) + suffix);
-}
-
-// Removes what killed saves of this file left: only our own plain files that
-// no running save holds (a save locks its temporary file while it writes).
-// Whatever else carries the name (another user's file, a link) is left
-// alone and never opened as a file to write.
-void RemoveLeftovers(const std::filesystem::path& target)
-{
-    const std::string stem = TemporaryStem(target);
-    const std::filesystem::path folder = target.parent_path();
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() < stem.size() + 4 || name.compare(0, stem.size(), stem) != 0
-            || name.compare(name.size() - 4, 4, ".tmp") != 0)
-            continue;
-        const std::filesystem::path leftover = folder / name;
-        struct stat named;
-        if (lstat(leftover.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid())
-            continue;
-        const int fd = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened;
-        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
-            && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat again;
-            if (lstat(leftover.c_str(), &again) == 0 && again.st_dev == opened.st_dev && again.st_ino == opened.st_ino)
-                unlink(leftover.c_str());
-        }
-        close(fd);
-    }
-    closedir(dir);
-}
-
-// Creates a new temporary file of our own, locked while the save runs; -1
-// when none can be made. Created exclusively and never through a link, so
-// an existing file (planted, or another save's) is never taken over.
-int OpenTemporary(const std::filesystem::path& target, std::filesystem::path& temp)
-{
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        temp = RandomTemporaryPath(target);
-        const int fd
-            = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST || errno == EINTR)
-                continue;
-            return -1;
-        }
-        struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
-            return -1;
-        }
-        // A cleanup of leftovers in another process may have removed it
-        // between its creation and the lock: then make another.
-        struct stat named;
-        if (lstat(temp.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-            close(fd);
-            continue;
-        }
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            unlink(temp.c_str());
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    return -1;
-}
-
-// The rights a plain new file would get. The mask is read where the system
-// shows it, since setting and restoring it races with other threads.
-mode_t NewFileMode()
-{
-    mode_t mask = 0;
-    bool known = false;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned value = 0;
-        while (!known && std::fgets(line, sizeof line, status))
-            known = std::sscanf(line, "Umask: %o", &value) == 1;
-        std::fclose(status);
-        mask = static_cast<mode_t>(value);
-    }
-    if (!known) {
-        mask = umask(022);
-        umask(mask);
-    }
-    return 0666 & ~mask;
-}
-
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
-{
-    struct stat old;
-    const bool exists = lstat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return false;
-    // Only a plain file is ever replaced: a device, a named pipe or a folder
-    // stays as it is (renaming over /dev/null as root would replace it).
-    if (exists && !S_ISREG(old.st_mode))
-        return false;
-    // The rule a plain write obeys (root may write anything but an immutable file).
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
-    const bool canWriteInPlace = exists;
-
-    RemoveLeftovers(target);
-    std::filesystem::path temp;
-    const int fd = OpenTemporary(target, temp);
-    if (fd < 0)
-        return canWriteInPlace && WriteInPlace(target, bytes);
-
-    bool keepsOwner = true;
-    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
-        struct stat now;
-        keepsOwner = fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
-    }
-    if (!keepsOwner) {
-        // Renaming would hand the file to us: write it in place instead.
-        unlink(temp.c_str());
-        close(fd);
-        return canWriteInPlace && WriteInPlace(target, bytes);
-    }
-    // Best effort: some file systems (FAT) have no permission bits to set.
-    fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    bool renamed = false;
-    if (ok)
-        renamed = rename(temp.c_str(), target.c_str()) == 0;
-    if (!renamed)
-        unlink(temp.c_str());
-    ok = (close(fd) == 0) && ok;
-    if (renamed) {
-        SyncFolder(target.parent_path());
-        return ok;
-    }
-    // A folder that lets us create but not replace (a sticky folder and
-    // another user's file): a plain write still works.
-    return ok && canWriteInPlace && WriteInPlace(target, bytes);
-}
-
-#endif
-
-} // namespace
-
-namespace {
-
-// Where a save through symbolic links lands: each link followed in turn,
-// also one whose file does not exist yet, so that the link stays and its
-// target is written. Renaming over the link itself would turn it into a
-// plain file and leave the linked file as it was. False for a loop.
-bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target)
-{
-    constexpr int MaxLinks = 40; // as the system's own limit for a path
-    target = path;
-    for (int hop = 0; hop <= MaxLinks; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
-            return true;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec)
-            return false;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return false;
-}
-
-} // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::path target;
-    if (!ResolveSaveTarget(path, target))
-        return false;
-    return ReplaceFile(target, bytes);
 }
 
 std::string OneLine(const std::string& text)

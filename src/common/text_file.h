@@ -2,6 +2,9 @@
 // Windows-1252 text, every line ended by CR LF.
 #pragma once
 
+// Saving goes through WriteFileAtomically, so that a file is never half written.
+#include "atomic_replace.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -31,24 +34,6 @@ bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& 
 
 // Joins lines, each ended by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
-
-// Replaces the file with the bytes so that it is either the old file or the
-// complete new one: written to a temporary file beside it and renamed into
-// place. The file keeps its permission bits (and owner and group where they
-// can be kept). A file the user may not write is not replaced. Where no
-// temporary file can be made or renamed (a folder the user may not write),
-// an existing writable file is written in place. False on any failure; the
-// old file then stays as it was.
-// Through symbolic links the file they lead to is written and the links
-// stay, also where that file does not exist yet. Only a plain file is ever
-// replaced: a device, a named pipe or a folder is refused and left alone.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
-
-// The temporary file of a save on Windows, and the start of the names of a
-// save's temporary files elsewhere (which end in a random part and ".tmp",
-// are created new for each save and never reused): beside the file, short,
-// so that any file name leaves room for it.
-std::filesystem::path SaveTemporaryPath(const std::filesystem::path& file);
 
 // The text with every CR and LF replaced by a blank: a line break inside a
 // value would shift every later line of a file with a fixed line layout.

@@ -82,33 +82,6 @@ ChannelMessage ParseChannelLine(std::string_view line)
     return message;
 }
 
-void LineSplitter::Feed(const char* data, std::size_t size)
-{
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c == '\n') {
-            if (!overlong_)
-                lines_.push_back(partial_);
-            partial_.clear();
-            overlong_ = false;
-        } else if (!overlong_) {
-            if (partial_.size() >= MaxLineLength) {
-                partial_.clear();
-                overlong_ = true;
-            } else {
-                partial_ += c;
-            }
-        }
-    }
-}
-
-std::vector<std::string> LineSplitter::TakeLines()
-{
-    std::vector<std::string> lines;
-    lines.swap(lines_);
-    return lines;
-}
-
 ThrottleWatch::ThrottleWatch(int startIndex, int startComPort)
     : drivenIndex_(startIndex)
     , drivenComPort_(startComPort)

@@ -6,6 +6,8 @@
 // other end, works as before.
 #pragma once
 
+#include "line_splitter.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,22 +35,6 @@ struct ChannelMessage {
 // exactly one of the messages above, numbers out of range included, is
 // Unknown.
 ChannelMessage ParseChannelLine(std::string_view line);
-
-// Cuts a byte stream into lines. A line longer than MaxLineLength is dropped
-// whole, so a stream of garbage costs bounded memory.
-class LineSplitter {
-public:
-    static constexpr std::size_t MaxLineLength = 256;
-
-    void Feed(const char* data, std::size_t size);
-    // The complete lines fed so far, without their line ends.
-    std::vector<std::string> TakeLines();
-
-private:
-    std::string partial_;
-    bool overlong_ = false;
-    std::vector<std::string> lines_;
-};
 
 // What Trelvo knows of one Trelvi it started: the throttle it drives now and
 // whether that throttle has had an answered stop since. Until the process

@@ -25,7 +25,7 @@ std::filesystem::path EntryPath(const std::filesystem::path& folder, long pid)
     return folder / (EntryPrefix + std::to_string(pid) + EntrySuffix);
 }
 
-bool ParseNumber(const std::string& line, std::uint64_t& value)
+bool ParseUnsignedLine(const std::string& line, std::uint64_t& value)
 {
     if (line.empty() || line.size() > 20)
         return false;
@@ -61,7 +61,7 @@ bool ParseRegistryEntry(const std::string& bytes, RegisteredThrottle& t)
         return false;
     std::uint64_t n[7] {};
     for (std::size_t i = 0; i < 7; ++i) {
-        if (!ParseNumber(lines[i], n[i]))
+        if (!ParseUnsignedLine(lines[i], n[i]))
             return false;
     }
     if (n[0] == 0 || n[0] > 0x3FFFFFFF || n[2] > 0x3FFFFFFF || n[4] > 1000 || n[5] > 1000 || n[6] > 1000
@@ -226,7 +226,7 @@ bool ProcessStartTime(long pid, std::uint64_t& started)
     // fields[0] is field 3 (the state), so field 22 is fields[19].
     if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
         return false;
-    return ParseNumber(fields[19], started);
+    return ParseUnsignedLine(fields[19], started);
 }
 
 bool IsSameProcess(long pid, std::uint64_t started, const std::string& programName)

@@ -1,5 +1,6 @@
 #include "vehicle_files.h"
 
+#include "number_text.h"
 #include "text_file.h"
 
 #include <cmath>

@@ -59,9 +59,8 @@ void ControlChannel::Close()
 
 std::vector<std::string> ControlChannel::ReadLines()
 {
-    std::vector<std::string> lines;
     if (fd_ < 0)
-        return lines;
+        return {};
     char buffer[4096];
     ssize_t n;
     do {
@@ -73,23 +72,12 @@ std::vector<std::string> ControlChannel::ReadLines()
             close(fd_);
         fd_ = -1;
     }
-    if (n > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n') {
-                if (!pending_.empty() && pending_.back() == '\r')
-                    pending_.pop_back();
-                lines.push_back(discarding_ ? std::string(TooLongMarker) : pending_);
-                pending_.clear();
-                discarding_ = false;
-            } else if (!discarding_) {
-                pending_ += c;
-                if (pending_.size() > MaxLineLength) {
-                    pending_.clear();
-                    discarding_ = true;
-                }
-            }
-        }
+    if (n > 0)
+        splitter_.Feed(buffer, static_cast<std::size_t>(n));
+    std::vector<std::string> lines = splitter_.TakeLines();
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
     }
     return lines;
 }

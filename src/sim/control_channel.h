@@ -2,6 +2,8 @@
 // without blocking the event loop.
 #pragma once
 
+#include "line_splitter.h"
+
 #include <string>
 #include <vector>
 
@@ -32,8 +34,7 @@ private:
     int fd_ = -1;
     int keepOpenWriter_ = -1; // keeps the FIFO from reporting end-of-file between writers
     std::string fifoPath_;
-    std::string pending_;
-    bool discarding_ = false;
+    LineSplitter splitter_ { MaxLineLength, std::string(TooLongMarker) };
 };
 
 } // namespace tvx

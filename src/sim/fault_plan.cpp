@@ -44,7 +44,7 @@ std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& er
         error = "bad port in fault \"" + text + "\"";
         return std::nullopt;
     }
-    spec.comNumber = *port;
+    spec.ComNumber = *port;
 
     std::string rest = text.substr(colon + 1);
     const auto at = rest.find('@');
@@ -52,7 +52,7 @@ std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& er
     bool known = false;
     for (const auto& [k, name] : KindNames) {
         if (kindName == name) {
-            spec.kind = k;
+            spec.Kind = k;
             known = true;
         }
     }
@@ -72,8 +72,8 @@ std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& er
         error = "bad trigger \"@" + trigger + "\" (code 1 to 5, count from 1)";
         return std::nullopt;
     }
-    spec.code = *code;
-    spec.nth = *nth;
+    spec.Code = *code;
+    spec.Nth = *nth;
     return spec;
 }
 
@@ -91,11 +91,11 @@ std::vector<FaultKind> FaultPlan::Take(int code)
 {
     std::vector<FaultKind> firing;
     for (auto it = faults_.begin(); it != faults_.end();) {
-        if (it->spec.Always()) {
-            firing.push_back(it->spec.kind);
+        if (it->Spec.Always()) {
+            firing.push_back(it->Spec.Kind);
             ++it;
-        } else if (it->spec.code == code && ++it->seen == it->spec.nth) {
-            firing.push_back(it->spec.kind);
+        } else if (it->Spec.Code == code && ++it->Seen == it->Spec.Nth) {
+            firing.push_back(it->Spec.Kind);
             it = faults_.erase(it);
         } else {
             ++it;

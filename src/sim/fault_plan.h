@@ -25,12 +25,12 @@ const char* FaultKindName(FaultKind kind);
 // "COMn:kind" (every request) or "COMn:kind@code:k" (only the k-th request
 // with that command code, counted from when the fault was set, once).
 struct FaultSpec {
-    int comNumber = 0;
-    FaultKind kind = FaultKind::Silent;
-    int code = 0; // 0: every request
-    int nth = 0;
+    int ComNumber = 0;
+    FaultKind Kind = FaultKind::Silent;
+    int Code = 0; // 0: every request
+    int Nth = 0;
 
-    bool Always() const { return code == 0; }
+    bool Always() const { return Code == 0; }
 };
 
 std::optional<FaultSpec> ParseFaultSpec(const std::string& text, std::string& error);
@@ -48,8 +48,8 @@ public:
 
 private:
     struct Entry {
-        FaultSpec spec;
-        int seen = 0;
+        FaultSpec Spec;
+        int Seen = 0;
     };
     std::vector<Entry> faults_;
 };

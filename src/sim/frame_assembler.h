@@ -14,8 +14,8 @@ namespace tvx {
 constexpr SimNanos PartialFrameGap = 20 * NanosPerMilli;
 
 struct ArrivedFrame {
-    LinkFrame frame {};
-    SimNanos firstByte = 0; // when its first byte came in
+    LinkFrame Frame {};
+    SimNanos FirstByte = 0; // when its first byte came in
 };
 
 class FrameAssembler {

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tvxsim: %s; %s\n", error.c_str(), tvx::SimUsage());
         return 2;
     }
-    if (options->help) {
+    if (options->Help) {
         std::printf("%s\n", tvx::SimUsage());
         return 0;
     }

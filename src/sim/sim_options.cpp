@@ -10,47 +10,159 @@ const char* SimUsage()
            "[--fault COMn:kind[@code:k]]... [--records COMn:FILE]... COMn:address:model:firmware...";
 }
 
-std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error)
+namespace {
+
+// The options as given, before the checks that need all of them.
+struct GivenOptions {
+    SimOptions Options;
+    std::vector<std::string> FaultTexts;
+    std::vector<std::string> SeedTexts;
+};
+
+// Takes an option's value; false with the reason when it is bad.
+using TakeValue = bool (*)(const std::string& value, GivenOptions& given, std::string& error);
+
+struct ValueOption {
+    const char* Name;
+    TakeValue Take;
+};
+
+bool TakeLatency(const std::string& text, GivenOptions& given, std::string& error)
 {
-    SimOptions options;
-    std::vector<std::string> faultTexts;
-    std::vector<std::string> seedTexts;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "--port-dir" || arg == "--log" || arg == "--control" || arg == "--fault"
-            || arg == "--records" || arg == "--latency";
-        if (takesValue && i + 1 >= args.size()) {
-            error = arg + " needs a value";
+    int ms = 0;
+    bool digits = !text.empty() && text.size() <= 4;
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits)
+            ms = ms * 10 + (c - '0');
+    }
+    if (!digits || ms > 1000) {
+        error = "--latency needs milliseconds 0..1000, not " + text;
+        return false;
+    }
+    given.Options.LatencyMs = ms;
+    return true;
+}
+
+const ValueOption ValueOptions[] = {
+    { "--port-dir",
+        [](const std::string& value, GivenOptions& given, std::string&) {
+            given.Options.PortDir = value;
+            return true;
+        } },
+    { "--log",
+        [](const std::string& value, GivenOptions& given, std::string&) {
+            given.Options.LogPath = value;
+            return true;
+        } },
+    { "--control",
+        [](const std::string& value, GivenOptions& given, std::string&) {
+            given.Options.ControlPath = value;
+            return true;
+        } },
+    { "--fault",
+        [](const std::string& value, GivenOptions& given, std::string&) {
+            given.FaultTexts.push_back(value);
+            return true;
+        } },
+    { "--records",
+        [](const std::string& value, GivenOptions& given, std::string&) {
+            given.SeedTexts.push_back(value);
+            return true;
+        } },
+    { "--latency", &TakeLatency },
+};
+
+const ValueOption* FindValueOption(const std::string& arg)
+{
+    for (const ValueOption& option : ValueOptions) {
+        if (arg == option.Name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Each port at most once; the ports given, or nothing with the reason.
+std::optional<std::set<int>> ThrottlePorts(const SimOptions& options, std::string& error)
+{
+    if (options.PortDir.empty()) {
+        error = "--port-dir is required";
+        return std::nullopt;
+    }
+    if (options.Throttles.empty()) {
+        error = "no throttle given";
+        return std::nullopt;
+    }
+    std::set<int> ports;
+    for (const ThrottleConfig& t : options.Throttles) {
+        if (!ports.insert(t.ComNumber).second) {
+            error = ComPortName(t.ComNumber) + " is given twice";
             return std::nullopt;
         }
-        if (arg == "--port-dir") {
-            options.portDir = args[++i];
-        } else if (arg == "--log") {
-            options.logPath = args[++i];
-        } else if (arg == "--control") {
-            options.controlPath = args[++i];
-        } else if (arg == "--fault") {
-            faultTexts.push_back(args[++i]);
-        } else if (arg == "--records") {
-            seedTexts.push_back(args[++i]);
-        } else if (arg == "--latency") {
-            const std::string& text = args[++i];
-            int ms = 0;
-            bool digits = !text.empty() && text.size() <= 4;
-            for (char c : text) {
-                digits = digits && c >= '0' && c <= '9';
-                if (digits)
-                    ms = ms * 10 + (c - '0');
-            }
-            if (!digits || ms > 1000) {
-                error = "--latency needs milliseconds 0..1000, not " + text;
+    }
+    return ports;
+}
+
+bool AddFaults(
+    const std::vector<std::string>& texts, const std::set<int>& ports, SimOptions& options, std::string& error)
+{
+    for (const std::string& text : texts) {
+        const auto fault = ParseFaultSpec(text, error);
+        if (!fault)
+            return false;
+        if (!ports.count(fault->ComNumber)) {
+            error = "fault for " + ComPortName(fault->ComNumber) + ", which has no throttle";
+            return false;
+        }
+        options.Faults.push_back(*fault);
+    }
+    return true;
+}
+
+bool AddSeeds(
+    const std::vector<std::string>& texts, const std::set<int>& ports, SimOptions& options, std::string& error)
+{
+    std::set<int> seeded;
+    for (const std::string& text : texts) {
+        // The file name may itself hold colons: only the first one separates.
+        const auto colon = text.find(':');
+        const auto com = ParseComPort(text.substr(0, colon));
+        if (colon == std::string::npos || !com || colon + 1 == text.size()) {
+            error = "--records needs COMn:FILE, not " + text;
+            return false;
+        }
+        if (!ports.count(*com)) {
+            error = "records for " + ComPortName(*com) + ", which has no throttle";
+            return false;
+        }
+        if (!seeded.insert(*com).second) {
+            error = "records for " + ComPortName(*com) + " are given twice";
+            return false;
+        }
+        options.Seeds.push_back({ *com, text.substr(colon + 1) });
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error)
+{
+    GivenOptions given;
+    SimOptions& options = given.Options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (const ValueOption* option = FindValueOption(arg)) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
                 return std::nullopt;
             }
-            options.latencyMs = ms;
+            if (!option->Take(args[++i], given, error))
+                return std::nullopt;
         } else if (arg == "--baud") {
-            options.baud = true;
+            options.Baud = true;
         } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
+            options.Help = true;
             return options;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
@@ -59,53 +171,13 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             const auto throttle = ParseThrottleSpec(arg, error);
             if (!throttle)
                 return std::nullopt;
-            options.throttles.push_back(*throttle);
+            options.Throttles.push_back(*throttle);
         }
     }
-    if (options.portDir.empty()) {
-        error = "--port-dir is required";
+    const auto ports = ThrottlePorts(options, error);
+    if (!ports || !AddFaults(given.FaultTexts, *ports, options, error)
+        || !AddSeeds(given.SeedTexts, *ports, options, error))
         return std::nullopt;
-    }
-    if (options.throttles.empty()) {
-        error = "no throttle given";
-        return std::nullopt;
-    }
-    std::set<int> ports;
-    for (const ThrottleConfig& t : options.throttles) {
-        if (!ports.insert(t.comNumber).second) {
-            error = ComPortName(t.comNumber) + " is given twice";
-            return std::nullopt;
-        }
-    }
-    for (const std::string& text : faultTexts) {
-        const auto fault = ParseFaultSpec(text, error);
-        if (!fault)
-            return std::nullopt;
-        if (!ports.count(fault->comNumber)) {
-            error = "fault for " + ComPortName(fault->comNumber) + ", which has no throttle";
-            return std::nullopt;
-        }
-        options.faults.push_back(*fault);
-    }
-    std::set<int> seeded;
-    for (const std::string& text : seedTexts) {
-        // The file name may itself hold colons: only the first one separates.
-        const auto colon = text.find(':');
-        const auto com = ParseComPort(text.substr(0, colon));
-        if (colon == std::string::npos || !com || colon + 1 == text.size()) {
-            error = "--records needs COMn:FILE, not " + text;
-            return std::nullopt;
-        }
-        if (!ports.count(*com)) {
-            error = "records for " + ComPortName(*com) + ", which has no throttle";
-            return std::nullopt;
-        }
-        if (!seeded.insert(*com).second) {
-            error = "records for " + ComPortName(*com) + " are given twice";
-            return std::nullopt;
-        }
-        options.seeds.push_back({ *com, text.substr(colon + 1) });
-    }
     return options;
 }
 

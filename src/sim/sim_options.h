@@ -12,22 +12,22 @@ namespace tvx {
 
 // A vehicle file whose records a throttle starts with.
 struct RecordSeed {
-    int comNumber = 0;
-    std::string path;
+    int ComNumber = 0;
+    std::string Path;
 };
 
 struct SimOptions {
-    std::string portDir;
-    std::string logPath; // empty: no log
-    std::string controlPath; // "-" standard input, else a FIFO; empty: none
-    bool baud = false;
+    std::string PortDir;
+    std::string LogPath; // empty: no log
+    std::string ControlPath; // "-" standard input, else a FIFO; empty: none
+    bool Baud = false;
     // Each reply leaves this much later, like a USB adapter whose latency
     // timer holds short replies back (FTDI: 16 ms without low latency).
-    int latencyMs = 0;
-    bool help = false;
-    std::vector<FaultSpec> faults;
-    std::vector<RecordSeed> seeds;
-    std::vector<ThrottleConfig> throttles;
+    int LatencyMs = 0;
+    bool Help = false;
+    std::vector<FaultSpec> Faults;
+    std::vector<RecordSeed> Seeds;
+    std::vector<ThrottleConfig> Throttles;
 };
 
 // On failure returns nothing and says why in `error`.

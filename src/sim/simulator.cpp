@@ -39,37 +39,37 @@ Simulator::~Simulator()
 
 bool Simulator::Start(std::string& error)
 {
-    if (mkdir(options_.portDir.c_str(), 0755) != 0 && errno != EEXIST) {
-        error = "cannot create port folder " + options_.portDir;
+    if (mkdir(options_.PortDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot create port folder " + options_.PortDir;
         return false;
     }
-    if (!options_.logPath.empty() && !log_.Open(options_.logPath, error))
+    if (!options_.LogPath.empty() && !log_.Open(options_.LogPath, error))
         return false;
-    if (!options_.controlPath.empty() && !control_.Open(options_.controlPath, error))
+    if (!options_.ControlPath.empty() && !control_.Open(options_.ControlPath, error))
         return false;
 
-    for (const ThrottleConfig& config : options_.throttles) {
+    for (const ThrottleConfig& config : options_.Throttles) {
         auto port = std::make_unique<Port>(config, start_);
-        port->linkPath = options_.portDir + "/" + port->name;
+        port->LinkPath = options_.PortDir + "/" + port->Name;
         ports_.push_back(std::move(port));
     }
-    for (const RecordSeed& seed : options_.seeds) {
+    for (const RecordSeed& seed : options_.Seeds) {
         if (!LoadSeed(seed, error))
             return false;
     }
-    for (const FaultSpec& fault : options_.faults) {
-        Port* port = FindPort(ComPortName(fault.comNumber));
-        if (fault.Always() && fault.kind == FaultKind::Unplug)
-            port->startUnplugged = true;
-        else if (!(fault.Always() && fault.kind == FaultKind::Replug))
-            port->faults.Add(fault); // a plain replug at start changes nothing
+    for (const FaultSpec& fault : options_.Faults) {
+        Port* port = FindPort(ComPortName(fault.ComNumber));
+        if (fault.Always() && fault.Kind == FaultKind::Unplug)
+            port->StartUnplugged = true;
+        else if (!(fault.Always() && fault.Kind == FaultKind::Replug))
+            port->Faults.Add(fault); // a plain replug at start changes nothing
     }
     for (auto& port : ports_) {
-        if (port->startUnplugged) {
-            std::remove(port->linkPath.c_str()); // no stale link may pretend the device is there
+        if (port->StartUnplugged) {
+            std::remove(port->LinkPath.c_str()); // no stale link may pretend the device is there
             continue;
         }
-        if (!port->pty.Open(port->linkPath, error))
+        if (!port->Pty.Open(port->LinkPath, error))
             return false;
     }
     return true;
@@ -78,37 +78,37 @@ bool Simulator::Start(std::string& error)
 void Simulator::Shutdown()
 {
     for (auto& port : ports_)
-        port->pty.Close();
+        port->Pty.Close();
     control_.Close();
 }
 
 Simulator::Port* Simulator::FindPort(const std::string& name)
 {
     for (auto& port : ports_)
-        if (port->name == name)
+        if (port->Name == name)
             return port.get();
     return nullptr;
 }
 
 void Simulator::Log(const Port& port, bool request, const std::uint8_t* data, std::size_t size, SimNanos now)
 {
-    log_.Write((now - start_) / NanosPerMicro, port.name, request, data, size);
+    log_.Write((now - start_) / NanosPerMicro, port.Name, request, data, size);
 }
 
 void Simulator::Unplug(Port& port)
 {
-    port.pty.Close();
-    ++port.generation;
-    port.assembler.Reset();
-    port.arriving.clear();
-    port.scheduled.clear();
-    port.paced.clear();
+    port.Pty.Close();
+    ++port.Generation;
+    port.Assembler.Reset();
+    port.Arriving.clear();
+    port.Scheduled.clear();
+    port.Paced.clear();
 }
 
 bool Simulator::Replug(Port& port, std::string& error)
 {
     Unplug(port);
-    return port.pty.Open(port.linkPath, error);
+    return port.Pty.Open(port.LinkPath, error);
 }
 
 void Simulator::ReadPort(Port& port, SimNanos now)
@@ -116,24 +116,24 @@ void Simulator::ReadPort(Port& port, SimNanos now)
     std::vector<ArrivedFrame> frames;
     std::uint8_t buffer[512];
     for (;;) {
-        const std::size_t n = port.pty.Read(buffer, sizeof buffer);
+        const std::size_t n = port.Pty.Read(buffer, sizeof buffer);
         if (n == 0)
             break;
-        port.assembler.Feed(buffer, n, now, frames);
+        port.Assembler.Feed(buffer, n, now, frames);
     }
-    const int generation = port.generation;
+    const int generation = port.Generation;
     for (ArrivedFrame& arrived : frames) {
-        if (port.generation != generation)
+        if (port.Generation != generation)
             return; // a fault unplugged the device halfway through a burst
-        if (!options_.baud) {
-            ProcessFrame(port, arrived.frame, now);
+        if (!options_.Baud) {
+            ProcessFrame(port, arrived.Frame, now);
             continue;
         }
         // The request is there only once all 11 bytes have crossed the line.
-        const SimNanos begin = std::max(arrived.firstByte, port.receiveFree);
-        arrived.firstByte = begin + FrameSize * ByteTimeNanos;
-        port.receiveFree = arrived.firstByte;
-        port.arriving.push_back(arrived);
+        const SimNanos begin = std::max(arrived.FirstByte, port.ReceiveFree);
+        arrived.FirstByte = begin + FrameSize * ByteTimeNanos;
+        port.ReceiveFree = arrived.FirstByte;
+        port.Arriving.push_back(arrived);
     }
 }
 
@@ -142,8 +142,8 @@ void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
     Log(port, true, frame.data(), frame.size(), now);
     if (!ThrottleModel::IsAnswerable(frame))
         return;
-    LinkFrame reply = port.model.Handle(frame, now);
-    const std::vector<FaultKind> faults = port.faults.Take(frame[0]);
+    LinkFrame reply = port.Model.Handle(frame, now);
+    const std::vector<FaultKind> faults = port.Faults.Take(frame[0]);
     if (Has(faults, FaultKind::Unplug)) {
         Unplug(port);
         return;
@@ -151,7 +151,7 @@ void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
     if (Has(faults, FaultKind::Replug)) {
         std::string error;
         if (!Replug(port, error))
-            std::fprintf(stderr, "tvxsim: replug %s failed: %s\n", port.name.c_str(), error.c_str());
+            std::fprintf(stderr, "tvxsim: replug %s failed: %s\n", port.Name.c_str(), error.c_str());
         return;
     }
     if (Has(faults, FaultKind::Silent))
@@ -164,63 +164,63 @@ void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
         reply[FrameSize - 1] ^= 0xFF;
 
     Burst burst;
-    burst.logged.assign(reply.begin(), reply.end() - (Has(faults, FaultKind::Short) ? 1 : 0));
+    burst.Logged.assign(reply.begin(), reply.end() - (Has(faults, FaultKind::Short) ? 1 : 0));
     if (Has(faults, FaultKind::Stray))
-        burst.bytes.assign(std::begin(StrayBytes), std::end(StrayBytes));
-    burst.bytes.insert(burst.bytes.end(), burst.logged.begin(), burst.logged.end());
+        burst.Bytes.assign(std::begin(StrayBytes), std::end(StrayBytes));
+    burst.Bytes.insert(burst.Bytes.end(), burst.Logged.begin(), burst.Logged.end());
     if (Has(faults, FaultKind::Extra))
-        burst.bytes.insert(burst.bytes.end(), std::begin(ExtraBytes), std::end(ExtraBytes));
+        burst.Bytes.insert(burst.Bytes.end(), std::begin(ExtraBytes), std::end(ExtraBytes));
 
     // An adapter with a latency timer holds every short reply back.
-    SimNanos delay = options_.latencyMs * NanosPerMilli;
+    SimNanos delay = options_.LatencyMs * NanosPerMilli;
     if (Has(faults, FaultKind::Late))
         delay += LateReplyDelay;
     if (delay > 0)
-        port.scheduled.emplace(now + delay, std::move(burst));
+        port.Scheduled.emplace(now + delay, std::move(burst));
     else
         SendBurst(port, std::move(burst), now);
 }
 
 void Simulator::SendBurst(Port& port, Burst burst, SimNanos now)
 {
-    Log(port, false, burst.logged.data(), burst.logged.size(), now);
-    if (!options_.baud) {
-        port.pty.Write(burst.bytes.data(), burst.bytes.size());
+    Log(port, false, burst.Logged.data(), burst.Logged.size(), now);
+    if (!options_.Baud) {
+        port.Pty.Write(burst.Bytes.data(), burst.Bytes.size());
         return;
     }
     // Each byte has fully arrived one byte time after the one before.
-    SimNanos at = std::max(now, port.sendFree);
-    for (std::uint8_t byte : burst.bytes) {
+    SimNanos at = std::max(now, port.SendFree);
+    for (std::uint8_t byte : burst.Bytes) {
         at += ByteTimeNanos;
-        port.paced.emplace_back(at, byte);
+        port.Paced.emplace_back(at, byte);
     }
-    port.sendFree = at;
+    port.SendFree = at;
 }
 
 void Simulator::RunDue(SimNanos now)
 {
     for (auto& owned : ports_) {
         Port& port = *owned;
-        if (!port.pty.IsOpen())
+        if (!port.Pty.IsOpen())
             continue;
-        port.assembler.Expire(now);
-        while (!port.arriving.empty() && port.arriving.front().firstByte <= now) {
-            const LinkFrame frame = port.arriving.front().frame;
-            port.arriving.pop_front();
+        port.Assembler.Expire(now);
+        while (!port.Arriving.empty() && port.Arriving.front().FirstByte <= now) {
+            const LinkFrame frame = port.Arriving.front().Frame;
+            port.Arriving.pop_front();
             ProcessFrame(port, frame, now);
         }
-        while (!port.scheduled.empty() && port.scheduled.begin()->first <= now) {
-            Burst burst = std::move(port.scheduled.begin()->second);
-            port.scheduled.erase(port.scheduled.begin());
+        while (!port.Scheduled.empty() && port.Scheduled.begin()->first <= now) {
+            Burst burst = std::move(port.Scheduled.begin()->second);
+            port.Scheduled.erase(port.Scheduled.begin());
             SendBurst(port, std::move(burst), now);
         }
         std::vector<std::uint8_t> due;
-        while (!port.paced.empty() && port.paced.front().first <= now) {
-            due.push_back(port.paced.front().second);
-            port.paced.pop_front();
+        while (!port.Paced.empty() && port.Paced.front().first <= now) {
+            due.push_back(port.Paced.front().second);
+            port.Paced.pop_front();
         }
         if (!due.empty())
-            port.pty.Write(due.data(), due.size());
+            port.Pty.Write(due.data(), due.size());
     }
 }
 
@@ -229,16 +229,16 @@ SimNanos Simulator::NextDeadline(SimNanos now) const
     SimNanos next = now + IdleWait;
     for (const auto& owned : ports_) {
         const Port& port = *owned;
-        if (!port.pty.IsOpen())
+        if (!port.Pty.IsOpen())
             continue;
-        if (const auto expiry = port.assembler.ExpiryTime())
+        if (const auto expiry = port.Assembler.ExpiryTime())
             next = std::min(next, *expiry);
-        if (!port.arriving.empty())
-            next = std::min(next, port.arriving.front().firstByte);
-        if (!port.scheduled.empty())
-            next = std::min(next, port.scheduled.begin()->first);
-        if (!port.paced.empty())
-            next = std::min(next, port.paced.front().first);
+        if (!port.Arriving.empty())
+            next = std::min(next, port.Arriving.front().FirstByte);
+        if (!port.Scheduled.empty())
+            next = std::min(next, port.Scheduled.begin()->first);
+        if (!port.Paced.empty())
+            next = std::min(next, port.Paced.front().first);
     }
     return next;
 }
@@ -254,8 +254,8 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
         fds.clear();
         fdPorts.clear();
         for (auto& port : ports_) {
-            if (port->pty.IsOpen()) {
-                fds.push_back({ port->pty.MasterFd(), POLLIN, 0 });
+            if (port->Pty.IsOpen()) {
+                fds.push_back({ port->Pty.MasterFd(), POLLIN, 0 });
                 fdPorts.push_back(port.get());
             }
         }
@@ -264,7 +264,7 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
             fds.push_back({ control_.Fd(), POLLIN, 0 });
 
         SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
-        if (options_.baud && wait < SpinThreshold)
+        if (options_.Baud && wait < SpinThreshold)
             wait = 0;
         const timespec timeout { static_cast<time_t>(wait / NanosPerSecond), static_cast<long>(wait % NanosPerSecond) };
         const int ready = ppoll(fds.data(), fds.size(), &timeout, waitMask);

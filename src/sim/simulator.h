@@ -42,28 +42,28 @@ public:
 
 private:
     struct Burst {
-        std::vector<std::uint8_t> bytes; // what goes on the line
-        std::vector<std::uint8_t> logged; // the reply as sent, for the log
+        std::vector<std::uint8_t> Bytes; // what goes on the line
+        std::vector<std::uint8_t> Logged; // the reply as sent, for the log
     };
     struct Port {
         Port(const ThrottleConfig& config, SimNanos now)
-            : model(config, now)
-            , name(ComPortName(config.comNumber))
+            : Model(config, now)
+            , Name(ComPortName(config.ComNumber))
         {
         }
-        ThrottleModel model;
-        std::string name;
-        std::string linkPath;
-        bool startUnplugged = false;
-        int generation = 0; // counts unplugs, so a burst read before one is not served after it
-        FaultPlan faults;
-        PtyPort pty;
-        FrameAssembler assembler;
-        std::deque<ArrivedFrame> arriving; // frames still on the line (--baud)
-        SimNanos receiveFree = 0; // when the line towards the throttle is free again
-        std::multimap<SimNanos, Burst> scheduled; // replies waiting for their time
-        std::deque<std::pair<SimNanos, std::uint8_t>> paced; // reply bytes, one byte time apart (--baud)
-        SimNanos sendFree = 0;
+        ThrottleModel Model;
+        std::string Name;
+        std::string LinkPath;
+        bool StartUnplugged = false;
+        int Generation = 0; // counts unplugs, so a burst read before one is not served after it
+        FaultPlan Faults;
+        PtyPort Pty;
+        FrameAssembler Assembler;
+        std::deque<ArrivedFrame> Arriving; // frames still on the line (--baud)
+        SimNanos ReceiveFree = 0; // when the line towards the throttle is free again
+        std::multimap<SimNanos, Burst> Scheduled; // replies waiting for their time
+        std::deque<std::pair<SimNanos, std::uint8_t>> Paced; // reply bytes, one byte time apart (--baud)
+        SimNanos SendFree = 0;
     };
 
     Port* FindPort(const std::string& name);
@@ -74,6 +74,18 @@ private:
     SimNanos NextDeadline(SimNanos now) const;
     void Unplug(Port& port);
     bool Replug(Port& port, std::string& error);
+    // The control commands, each given the line's words: verb, port and the
+    // rest of the line.
+    using CommandWords = std::vector<std::string>;
+    std::string FaultCommand(const CommandWords& words);
+    std::string ClearCommand(const CommandWords& words);
+    std::string UnplugCommand(const CommandWords& words);
+    std::string ReplugCommand(const CommandWords& words);
+    std::string SetCommand(const CommandWords& words);
+    std::string DumpCommand(const CommandWords& words);
+    // The port of a command that takes exactly one; null with the answer
+    // when the words are not that.
+    Port* OnlyPortOf(const CommandWords& words, std::string& answer);
     std::string ApplyFault(const FaultSpec& spec);
     std::string SetRecord(Port& port, const std::string& numberText, const std::string& what);
     // The character tables from the asset folder, loaded on first use; null

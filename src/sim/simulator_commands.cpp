@@ -53,93 +53,141 @@ bool ParseValues(const std::string& text, std::uint8_t (&values)[8])
 
 std::string Simulator::HandleCommand(const std::string& line)
 {
+    struct ControlCommand {
+        const char* Verb;
+        bool NeedsPort;
+        std::string (Simulator::*Run)(const CommandWords& words);
+    };
+    static const ControlCommand Commands[] = {
+        { "fault", false, &Simulator::FaultCommand },
+        { "clear", true, &Simulator::ClearCommand },
+        { "unplug", true, &Simulator::UnplugCommand },
+        { "replug", true, &Simulator::ReplugCommand },
+        { "set", true, &Simulator::SetCommand },
+        { "dump", true, &Simulator::DumpCommand },
+    };
+
     if (line == ControlChannel::TooLongMarker)
         return "error line too long";
     // Verb, port, and the rest of the line.
-    const std::vector<std::string> words = SplitWords(line, 2);
+    const CommandWords words = SplitWords(line, 2);
     if (words.empty())
         return "error empty command";
     const std::string& verb = words[0];
-
-    if (verb == "fault") {
-        std::string error;
-        const auto spec = (words.size() == 2) ? ParseFaultSpec(words[1], error) : std::nullopt;
-        if (!spec)
-            return "error " + (error.empty() ? std::string("usage: fault COMn:kind[@code:k]") : error);
-        return ApplyFault(*spec);
-    }
-
-    if (words.size() < 2)
+    const auto command = std::find_if(
+        std::begin(Commands), std::end(Commands), [&verb](const ControlCommand& c) { return verb == c.Verb; });
+    const bool known = command != std::end(Commands);
+    // Also an unknown verb without a port is told that it needs one.
+    if ((!known || command->NeedsPort) && words.size() < 2)
         return "error " + verb + " needs a port";
+    if (!known)
+        return "error unknown command " + verb;
+    return (this->*command->Run)(words);
+}
+
+std::string Simulator::FaultCommand(const CommandWords& words)
+{
+    std::string error;
+    const auto spec = (words.size() == 2) ? ParseFaultSpec(words[1], error) : std::nullopt;
+    if (!spec)
+        return "error " + (error.empty() ? std::string("usage: fault COMn:kind[@code:k]") : error);
+    return ApplyFault(*spec);
+}
+
+Simulator::Port* Simulator::OnlyPortOf(const CommandWords& words, std::string& answer)
+{
+    if (words.size() != 2) {
+        answer = "error usage: " + words[0] + " COMn";
+        return nullptr;
+    }
     Port* port = FindPort(words[1]);
+    if (!port)
+        answer = "error no throttle on " + words[1];
+    return port;
+}
 
-    if (verb == "clear" || verb == "unplug" || verb == "replug") {
-        if (words.size() != 2)
-            return "error usage: " + verb + " COMn";
-        if (!port)
-            return "error no throttle on " + words[1];
-        if (verb == "clear") {
-            port->faults.Clear();
-        } else if (verb == "unplug") {
-            Unplug(*port);
-        } else {
-            std::string error;
-            if (!Replug(*port, error))
-                return "error " + error;
-        }
+std::string Simulator::ClearCommand(const CommandWords& words)
+{
+    std::string answer;
+    Port* port = OnlyPortOf(words, answer);
+    if (!port)
+        return answer;
+    port->Faults.Clear();
+    return "ok";
+}
+
+std::string Simulator::UnplugCommand(const CommandWords& words)
+{
+    std::string answer;
+    Port* port = OnlyPortOf(words, answer);
+    if (!port)
+        return answer;
+    Unplug(*port);
+    return "ok";
+}
+
+std::string Simulator::ReplugCommand(const CommandWords& words)
+{
+    std::string answer;
+    Port* port = OnlyPortOf(words, answer);
+    if (!port)
+        return answer;
+    std::string error;
+    if (!Replug(*port, error))
+        return "error " + error;
+    return "ok";
+}
+
+std::string Simulator::SetCommand(const CommandWords& words)
+{
+    Port* port = FindPort(words[1]);
+    if (!port)
+        return "error no throttle on " + words[1];
+    const CommandWords args = words.size() == 3 ? SplitWords(words[2], 1) : CommandWords {};
+    if (args.size() == 2 && args[0] == "message") {
+        const auto message = ParseBoundedInt(args[1], 0, 255);
+        if (!message)
+            return "error message must be 0 to 255";
+        port->Model.SetDeviceMessage(*message);
         return "ok";
     }
-
-    if (verb == "set") {
-        if (!port)
-            return "error no throttle on " + words[1];
-        const std::vector<std::string> args = words.size() == 3 ? SplitWords(words[2], 1) : std::vector<std::string> {};
-        if (args.size() == 2 && args[0] == "message") {
-            const auto message = ParseBoundedInt(args[1], 0, 255);
-            if (!message)
-                return "error message must be 0 to 255";
-            port->model.SetDeviceMessage(*message);
-            return "ok";
-        }
-        if (!args.empty() && args[0] == "record") {
-            const std::vector<std::string> recordArgs
-                = args.size() == 2 ? SplitWords(args[1], 1) : std::vector<std::string> {};
-            if (recordArgs.size() == 2)
-                return SetRecord(*port, recordArgs[0], recordArgs[1]);
-        }
-        return "error usage: set COMn message K | set COMn record N NAME|v1,..,v8";
+    if (!args.empty() && args[0] == "record") {
+        const CommandWords recordArgs = args.size() == 2 ? SplitWords(args[1], 1) : CommandWords {};
+        if (recordArgs.size() == 2)
+            return SetRecord(*port, recordArgs[0], recordArgs[1]);
     }
+    return "error usage: set COMn message K | set COMn record N NAME|v1,..,v8";
+}
 
-    if (verb == "dump") {
-        if (!port)
-            return "error no throttle on " + words[1];
-        if (words.size() != 3)
-            return "error usage: dump COMn FILE";
-        std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
-        if (out)
-            port->model.WriteDump(out, MonotonicNanos());
-        out.close();
-        if (!out)
-            return "error cannot write " + words[2];
-        return "ok";
-    }
-
-    return "error unknown command " + verb;
+std::string Simulator::DumpCommand(const CommandWords& words)
+{
+    Port* port = FindPort(words[1]);
+    if (!port)
+        return "error no throttle on " + words[1];
+    if (words.size() != 3)
+        return "error usage: dump COMn FILE";
+    std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
+    if (out)
+        port->Model.WriteDump(out, MonotonicNanos());
+    out.close();
+    if (!out)
+        return "error cannot write " + words[2];
+    return "ok";
 }
 
 std::string Simulator::ApplyFault(const FaultSpec& spec)
 {
-    Port* port = FindPort(ComPortName(spec.comNumber));
+    Port* port = FindPort(ComPortName(spec.ComNumber));
     if (!port)
-        return "error no throttle on " + ComPortName(spec.comNumber);
-    if (spec.Always() && spec.kind == FaultKind::Unplug) {
+        return "error no throttle on " + ComPortName(spec.ComNumber);
+    if (spec.Always() && spec.Kind == FaultKind::Unplug) {
         Unplug(*port);
-    } else if (spec.Always() && spec.kind == FaultKind::Replug) {
+    } else if (spec.Always() && spec.Kind == FaultKind::Replug) {
         std::string error;
         if (!Replug(*port, error))
             return "error " + error;
     } else {
-        port->faults.Add(spec);
+        port->Faults.Add(spec);
     }
     return "ok";
 }
@@ -149,7 +197,7 @@ std::string Simulator::SetRecord(Port& port, const std::string& numberText, cons
     const auto n = ParseBoundedInt(numberText, 1, SimRecordCount);
     if (!n)
         return "error record number must be 1 to 255";
-    SimRecord& record = port.model.Record(*n);
+    SimRecord& record = port.Model.Record(*n);
     std::uint8_t values[8];
     if (ParseValues(what, values)) {
         std::copy(std::begin(values), std::end(values), record.begin() + 8);
@@ -183,10 +231,10 @@ const CharTables* Simulator::Tables(std::string& error)
 
 bool Simulator::LoadSeed(const RecordSeed& seed, std::string& error)
 {
-    Port* port = FindPort(ComPortName(seed.comNumber));
+    Port* port = FindPort(ComPortName(seed.ComNumber));
     std::string bytes;
-    if (!port || !ReadFileBytes(seed.path, bytes)) {
-        error = "cannot read records file " + seed.path;
+    if (!port || !ReadFileBytes(seed.Path, bytes)) {
+        error = "cannot read records file " + seed.Path;
         return false;
     }
     const CharTables* tables = Tables(error);
@@ -194,11 +242,11 @@ bool Simulator::LoadSeed(const RecordSeed& seed, std::string& error)
         return false;
     const auto records = SeedRecordsFromVehicleFile(bytes, *tables, error);
     if (!records) {
-        error = seed.path + ": " + error;
+        error = seed.Path + ": " + error;
         return false;
     }
     for (int n = 1; n <= SimRecordCount; ++n)
-        port->model.Record(n) = (*records)[static_cast<std::size_t>(n - 1)];
+        port->Model.Record(n) = (*records)[static_cast<std::size_t>(n - 1)];
     return true;
 }
 

@@ -34,7 +34,7 @@ bool ThrottleModel::IsAnswerable(const LinkFrame& request)
 
 int ThrottleModel::FullScale() const
 {
-    const int volts = ModelMaxVoltage(config_.modelIndex);
+    const int volts = ModelMaxVoltage(config_.ModelIndex);
     return volts > 0 ? volts * 10 : 120;
 }
 
@@ -42,10 +42,10 @@ void ThrottleModel::Advance(SimNanos now)
 {
     const double seconds = static_cast<double>(std::max<SimNanos>(0, now - lastUpdate_)) / NanosPerSecond;
     lastUpdate_ = now;
-    const double target = status_.setPoint;
+    const double target = status_.SetPoint;
     if (actual_ == target)
         return;
-    const SimRecord& vehicle = Record(status_.selectedVehicle);
+    const SimRecord& vehicle = Record(status_.SelectedVehicle);
     const bool rising = actual_ < target;
     const int fullRange = rising ? vehicle[TbesIndex] : vehicle[TbreIndex];
     if (fullRange == 0) {
@@ -59,54 +59,54 @@ void ThrottleModel::Advance(SimNanos now)
 int ThrottleModel::ReportedActual() const
 {
     // Round away from the set-point so the value reads as reached only once it is.
-    const double value = actual_ < status_.setPoint ? std::floor(actual_) : std::ceil(actual_);
+    const double value = actual_ < status_.SetPoint ? std::floor(actual_) : std::ceil(actual_);
     return std::clamp(static_cast<int>(value), 0, 255);
 }
 
 ThrottleStatus ThrottleModel::Status(SimNanos now)
 {
     Advance(now);
-    status_.actualValue = ReportedActual();
+    status_.ActualValue = ReportedActual();
     return status_;
 }
 
 LinkFrame ThrottleModel::HandleControlStatus(const LinkFrame& request)
 {
     if (request[1] == 1 && request[2] >= 1)
-        status_.selectedVehicle = request[2];
+        status_.SelectedVehicle = request[2];
     if (request[3] == 1)
-        status_.setPoint = request[4];
+        status_.SetPoint = request[4];
     const bool stop = request[5] == 1;
     if (stop) {
-        status_.setPoint = 0;
+        status_.SetPoint = 0;
         actual_ = 0.0;
     }
     if (request[7] == 1 && stop)
-        status_.direction = request[8] != 0 ? 1 : 0;
+        status_.Direction = request[8] != 0 ? 1 : 0;
     Advance(lastUpdate_); // a time of 0 jumps to the new set-point at once
 
-    const bool pulse = config_.modelIndex == AcModelIndex && request[7] == 1 && !stop;
+    const bool pulse = config_.ModelIndex == AcModelIndex && request[7] == 1 && !stop;
     if (pulse && ReportedActual() == 0) {
         if (++pulseCount_ >= PulsesToReverse) {
-            status_.direction ^= 1;
+            status_.Direction ^= 1;
             pulseCount_ = 0;
         }
     } else {
         pulseCount_ = 0;
     }
 
-    status_.actualValue = ReportedActual();
+    status_.ActualValue = ReportedActual();
     LinkFrame reply {};
     reply[0] = ControlStatus;
-    reply[1] = LowByte(status_.selectedVehicle);
-    reply[2] = LowByte(status_.setPoint);
-    reply[3] = LowByte(status_.actualValue);
-    reply[4] = LowByte(status_.direction);
-    reply[5] = LowByte(status_.deviceMessage);
+    reply[1] = LowByte(status_.SelectedVehicle);
+    reply[2] = LowByte(status_.SetPoint);
+    reply[3] = LowByte(status_.ActualValue);
+    reply[4] = LowByte(status_.Direction);
+    reply[5] = LowByte(status_.DeviceMessage);
     reply[6] = LowByte(FullScale());
-    reply[7] = LowByte(config_.address | (config_.modelIndex << 5));
-    reply[8] = LowByte(config_.firmwareMajor);
-    reply[9] = LowByte(config_.firmwareMinor);
+    reply[7] = LowByte(config_.Address | (config_.ModelIndex << 5));
+    reply[8] = LowByte(config_.FirmwareMajor);
+    reply[9] = LowByte(config_.FirmwareMinor);
     SealFrame(reply);
     return reply;
 }
@@ -153,7 +153,7 @@ LinkFrame ThrottleModel::Handle(const LinkFrame& request, SimNanos now)
 void ThrottleModel::WriteDump(std::ostream& out, SimNanos now)
 {
     const ThrottleStatus s = Status(now);
-    out << s.selectedVehicle << '\n' << s.setPoint << '\n' << s.actualValue << '\n' << s.direction << '\n';
+    out << s.SelectedVehicle << '\n' << s.SetPoint << '\n' << s.ActualValue << '\n' << s.Direction << '\n';
     for (const SimRecord& record : records_) {
         for (std::size_t i = 0; i < record.size(); ++i)
             out << (i ? " " : "") << static_cast<int>(record[i]);

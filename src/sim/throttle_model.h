@@ -21,11 +21,11 @@ constexpr int PulsesToReverse = 10;
 using SimRecord = std::array<std::uint8_t, 16>;
 
 struct ThrottleStatus {
-    int selectedVehicle = 1;
-    int setPoint = 0;
-    int actualValue = 0;
-    int direction = 0; // 0 right, 1 left
-    int deviceMessage = 0;
+    int SelectedVehicle = 1;
+    int SetPoint = 0;
+    int ActualValue = 0;
+    int Direction = 0; // 0 right, 1 left
+    int DeviceMessage = 0;
 };
 
 class ThrottleModel {
@@ -44,7 +44,7 @@ public:
     const ThrottleConfig& Config() const { return config_; }
     int FullScale() const;
 
-    void SetDeviceMessage(int message) { status_.deviceMessage = message; }
+    void SetDeviceMessage(int message) { status_.DeviceMessage = message; }
     // n is 1..255.
     const SimRecord& Record(int n) const { return records_[static_cast<std::size_t>(n - 1)]; }
     SimRecord& Record(int n) { return records_[static_cast<std::size_t>(n - 1)]; }

@@ -95,11 +95,11 @@ std::optional<ThrottleConfig> ParseThrottleSpec(const std::string& text, std::st
         error = "bad firmware \"" + parts[3] + "\" (major.minor, e.g. 1.74)";
         return std::nullopt;
     }
-    config.comNumber = *port;
-    config.address = *address;
-    config.modelIndex = *model;
-    config.firmwareMajor = *major;
-    config.firmwareMinor = *minor;
+    config.ComNumber = *port;
+    config.Address = *address;
+    config.ModelIndex = *model;
+    config.FirmwareMajor = *major;
+    config.FirmwareMinor = *minor;
     return config;
 }
 

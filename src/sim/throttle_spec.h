@@ -7,11 +7,11 @@
 namespace tvx {
 
 struct ThrottleConfig {
-    int comNumber = 0; // n of "COMn"
-    int address = 0; // 0..31
-    int modelIndex = 0; // 0..7
-    int firmwareMajor = 0;
-    int firmwareMinor = 0; // hundredths
+    int ComNumber = 0; // n of "COMn"
+    int Address = 0; // 0..31
+    int ModelIndex = 0; // 0..7
+    int FirmwareMajor = 0;
+    int FirmwareMinor = 0; // hundredths
 };
 
 // "COMn" with n from 1 to 255, without leading zeros.

@@ -25,6 +25,9 @@ TEST(TextFile, SplitsAtEveryKindOfLineEnd)
     EXPECT_EQ(SplitLines("a\rb\nc"), (V { "a", "b", "c" }));
     EXPECT_EQ(SplitLines("\r\n\r\n"), (V { "", "" }));
     EXPECT_EQ(SplitLines("a\n\rb"), (V { "a", "", "b" })) << "LF then CR is two line ends";
+    EXPECT_EQ(SplitLines("a\r"), V { "a" });
+    EXPECT_EQ(SplitLines("a\r\r\nb"), (V { "a", "", "b" }));
+    EXPECT_EQ(SplitLines("\n"), V { "" });
     EXPECT_EQ(JoinCrLf({ "x", "" }), "x\r\n\r\n");
 }
 
@@ -90,6 +93,11 @@ TEST(TextFile, ReadsOnlyTheLinesItNeeds)
         ASSERT_TRUE(ReadTextLines(dir / "f.txt", lines, c.maxLines));
         EXPECT_EQ(lines, expected) << c.bytes.substr(0, 20) << " max " << c.maxLines;
     }
+    // A CR LF split between two reads is one line end.
+    Spit(dir / "f.txt", chunkEdge);
+    V lines;
+    ASSERT_TRUE(ReadTextLines(dir / "f.txt", lines, 9));
+    EXPECT_EQ(lines, (V { std::string(65535, 'x'), "y" }));
 }
 
 TEST(TextFile, FilesOfAnySizeCostBoundedMemory)

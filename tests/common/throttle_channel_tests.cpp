@@ -75,6 +75,12 @@ TEST(ThrottleChannel, StreamIsCutIntoLinesAndOverlongLinesAreDropped)
     const std::string longest(LineSplitter::MaxLineLength, 'y');
     splitter.Feed((longest + "\n").data(), longest.size() + 1);
     EXPECT_EQ(splitter.TakeLines(), std::vector<std::string> { longest });
+
+    // A reader that answers every line gets a marker in place of an overlong one.
+    LineSplitter marking(4, std::string("!"));
+    const std::string marked = "abcd\nabcde\r\nab\r\n";
+    marking.Feed(marked.data(), marked.size());
+    EXPECT_EQ(marking.TakeLines(), (std::vector<std::string> { "abcd", "!", "ab\r" }));
 }
 
 TEST(ThrottleChannel, WhatAnEndedProcessLeavesItsThrottle)

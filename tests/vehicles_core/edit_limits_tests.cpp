@@ -1,4 +1,5 @@
 // Taking editor texts over into the working copy, with the corrections and their messages.
+#include "number_text.h"
 #include "vehicle_record.h"
 
 #include <gtest/gtest.h>

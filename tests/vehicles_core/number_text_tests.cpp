@@ -1,5 +1,5 @@
 // Reading numbers from text fields and lines, and writing them with fixed decimals.
-#include "vehicle_record.h"
+#include "number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,8 @@ TEST(FormatFixed, RoundsToTheGivenDecimals)
         { -12.34f, 1, "-12.3" },
         { 9.96f, 1, "10.0" },
         { 99.5, 0, "100" },
+        { 999.96, 1, "1000.0" }, // the carry runs through every digit
+        { 0.96, 0, "1" },
         { 0.4999, 0, "0" },
         { 0.001, 1, "0.0" },
         { 1e-30, 2, "0.00" },
@@ -101,6 +103,7 @@ TEST(FormatFixed, RoundsToTheGivenDecimals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected) << c.value << " with " << c.decimals;
+    EXPECT_EQ(FormatFixed(1.5, 1000), "1.5" + std::string(63, '0')) << "absurd decimals are capped";
 }
 
 TEST(FormatFixed, WrittenValuesReadBackAsShown)

@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "fonts.h"
 #include "model_tables.h"
+#include "number_text.h"
 #include "picture_button.h"
 
 #include <QApplication>
