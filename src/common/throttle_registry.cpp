@@ -2,6 +2,7 @@
 
 #include "text_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -33,7 +34,11 @@ bool ParseUnsignedLine(const std::string& line, std::uint64_t& value)
     for (const char c : line) {
         if (c < '0' || c > '9')
             return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        // Twenty digits may exceed 64 bits; a wrapped start time would name another process.
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
     }
     return true;
 }

@@ -40,8 +40,10 @@ TEST(ThrottleRegistry, EntriesRoundTripAndDamagedOnesAreIgnored)
     EXPECT_EQ(read, t);
 
     const std::string good = FormatRegistryEntry(t);
+    const std::string afterStarted = good.substr(good.find('\n', good.find('\n') + 1));
     const std::string damaged[] = { "", "4711\r\n", good + "mehr\r\n", "0" + good.substr(4), "-4711" + good.substr(4),
-        "47x1" + good.substr(4), FormatRegistryEntry(Entry(4711, "")), FormatRegistryEntry(Entry(1200000000, "/x")) };
+        "47x1" + good.substr(4), FormatRegistryEntry(Entry(4711, "")), FormatRegistryEntry(Entry(1200000000, "/x")),
+        "4711\r\n18446744073709551616" + afterStarted, "4711\r\n99999999999999999999" + afterStarted };
     for (const std::string& bytes : damaged) {
         RegisteredThrottle kept = t;
         EXPECT_FALSE(ParseRegistryEntry(bytes, kept)) << bytes;
