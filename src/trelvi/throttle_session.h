@@ -110,7 +110,10 @@ public:
     bool StopOwed() const { return stopOwed_; }
 
 private:
-    LinkResult Send(const LinkFrame& request);
+    // Runs one exchange; a stop Trelvo asked for meanwhile follows it.
+    void OnTheLine(const std::function<void()>& exchange);
+    LinkExchange Send(const LinkFrame& request);
+    LinkResult SendStop();
     void SendSetPoint();
     void Stop();
     void Direction(bool left, PointerPos pointer);
