@@ -29,11 +29,6 @@ constexpr int StatusBarHeight = 22;
 // Longest time a tick spends on waiting input before it polls.
 constexpr int InputFlushMs = 5;
 
-QString EditFailedText()
-{
-    return QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!");
-}
-
 QFont Arial(int points)
 {
     QFont font(QStringLiteral("Arial"), points);
@@ -416,7 +411,7 @@ void DriveWindow::Edit()
         }
     }
     if (!ok)
-        dialogs_.Message(this, ErrorTitle, EditFailedText());
+        dialogs_.Message(this, ErrorTitle, VehicleDataNotTransferredText());
     else if (!session_.WriteNames())
         ShowNamesWriteFailure();
     EndFlow();
