@@ -384,37 +384,45 @@ void DriveWindow::Edit()
     if (busy_)
         return;
     BeginFlow();
-    bool ok = session_.ReadVehicleForEdit();
+    const bool read = session_.BeginEdit();
     Render();
-    if (ok) {
-        const int n = session_.CurrentVehicle();
-        bool accepted = false;
-        EditorHost host;
-        host.RecordNumber = n;
-        host.ReferencePos = pos();
-        host.DisabledWindows = { this };
-        host.TextEditable = false;
-        // Trelvi has no help window; a button that does nothing is worse than none.
-        host.HelpButton = false;
-        host.MarkChanged = [&accepted] { accepted = true; };
-        host.AfterClosing = [this] {
-            raise();
-            activateWindow();
-        };
-        OpenEditor(session_.Records(), host, dialogs_);
-        if (accepted) {
-            ok = session_.WriteVehicleFromEdit();
-            if (ok) {
-                vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
-                vehicles_->setCurrentIndex(n - 1);
-            }
-        }
+    const int n = session_.CurrentVehicle();
+    const bool accepted = read && RunEditor(n);
+    const ThrottleSession::EditEnd end = session_.EndEdit(accepted);
+    if (end.Sent) {
+        vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
+        vehicles_->setCurrentIndex(n - 1);
     }
-    if (!ok)
+    switch (end.Message) {
+    case ThrottleSession::EditMessage::None:
+        break;
+    case ThrottleSession::EditMessage::EditFailed:
         dialogs_.Message(this, ErrorTitle, VehicleDataNotTransferredText());
-    else if (!session_.WriteNames())
+        break;
+    case ThrottleSession::EditMessage::NamesFileNotSaved:
         ShowNamesWriteFailure();
+        break;
+    }
     EndFlow();
+}
+
+bool DriveWindow::RunEditor(int n)
+{
+    bool accepted = false;
+    EditorHost host;
+    host.RecordNumber = n;
+    host.ReferencePos = pos();
+    host.DisabledWindows = { this };
+    host.TextEditable = false;
+    // Trelvi has no help window; a button that does nothing is worse than none.
+    host.HelpButton = false;
+    host.MarkChanged = [&accepted] { accepted = true; };
+    host.AfterClosing = [this] {
+        raise();
+        activateWindow();
+    };
+    OpenEditor(session_.Records(), host, dialogs_);
+    return accepted;
 }
 
 void DriveWindow::RemoteStop()

@@ -59,6 +59,8 @@ private:
     void SwitchThrottle(int row);
     void LoadNames();
     void Edit();
+    // Opens the editor on vehicle n; true when the user took changes over.
+    bool RunEditor(int n);
     void BeginFlow();
     void EndFlow();
     void ShowNamesWriteFailure();

@@ -371,4 +371,24 @@ bool ThrottleSession::WriteVehicleFromEdit()
     return Send(WriteVehicleDataRequest(currentVehicle_, record, limits)).Result == LinkResult::Ok;
 }
 
+bool ThrottleSession::BeginEdit()
+{
+    editRead_ = ReadVehicleForEdit();
+    return editRead_;
+}
+
+ThrottleSession::EditEnd ThrottleSession::EndEdit(bool accepted)
+{
+    EditEnd end;
+    const bool read = std::exchange(editRead_, false);
+    if (!read || (accepted && !WriteVehicleFromEdit())) {
+        end.Message = EditMessage::EditFailed;
+        return end;
+    }
+    end.Sent = accepted;
+    if (!WriteNames())
+        end.Message = EditMessage::NamesFileNotSaved;
+    return end;
+}
+
 } // namespace tvx
