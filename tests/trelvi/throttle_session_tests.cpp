@@ -67,7 +67,7 @@ protected:
     {
         port.Replies.push_back({ bytes, 1, lineError });
     }
-    // Answers every request with an echo of it, as the record commands are answered.
+    // One poll, with the pointer at p, answered by the status reply s.
     void Poll(const Status& s, PointerPos p = {})
     {
         Answer(s);
