@@ -76,9 +76,9 @@ bool LatencyRun(int pollMs, int count)
     int failures = 0;
     const auto begin = BenchClock::now();
     for (int i = 0; i < count; ++i) {
-        link.Request = StatusQueryRequest();
+        const LinkFrame request = StatusQueryRequest();
         const auto t0 = BenchClock::now();
-        if (link.ExchangeFrame() != LinkResult::Ok)
+        if (link.Exchange(request).Result != LinkResult::Ok)
             ++failures;
         ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
     }
@@ -101,9 +101,8 @@ bool TransferRun()
     int failures = 0;
     std::vector<double> ms;
     auto exchange = [&](const LinkFrame& request) {
-        link.Request = request;
         const auto e0 = BenchClock::now();
-        if (link.ExchangeFrame() != LinkResult::Ok)
+        if (link.Exchange(request).Result != LinkResult::Ok)
             ++failures;
         ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - e0).count());
     };

@@ -91,9 +91,9 @@ public:
             return false;
         qint64 bestRtt = -1;
         for (int i = 0; i < 9; ++i) {
-            link.Request = StatusQueryRequest();
+            const LinkFrame request = StatusQueryRequest();
             const qint64 before = NowMicros();
-            if (link.ExchangeFrame() != LinkResult::Ok)
+            if (link.Exchange(request).Result != LinkResult::Ok)
                 return false;
             const qint64 after = NowMicros();
             Spin(20);

@@ -53,7 +53,10 @@ public:
         ++Messages;
         std::fprintf(stderr, "message %s: %s\n", title.Text, qPrintable(text));
     }
-    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override { Message(parent, title, text); }
+    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override
+    {
+        Message(parent, title, text);
+    }
     Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     Answer AskYesNoCancel(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override
@@ -151,10 +154,7 @@ double BareLinkSeconds()
     if (!link.OpenDevicePort())
         return -1.0;
     bool ok = true;
-    auto exchange = [&](const LinkFrame& request) {
-        link.Request = request;
-        ok = link.ExchangeFrame() == LinkResult::Ok && ok;
-    };
+    auto exchange = [&](const LinkFrame& request) { ok = link.Exchange(request).Result == LinkResult::Ok && ok; };
     const auto t0 = BenchClock::now();
     bench::UploadExchanges(exchange);
     const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();

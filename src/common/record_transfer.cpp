@@ -52,11 +52,13 @@ public:
     }
 
 private:
+    // True when the throttle answered; its reply is then in reply_.
     bool Exchange(const LinkFrame& request)
     {
-        link_.Request = request;
         ++result_.Exchanges;
-        return link_.ExchangeFrame() == LinkResult::Ok;
+        const LinkExchange exchange = link_.Exchange(request);
+        reply_ = exchange.Reply;
+        return exchange.Result == LinkResult::Ok;
     }
 
     // The throttle on the port must be the selected one and of a known model.
@@ -64,7 +66,7 @@ private:
     {
         if (!Exchange(StatusQueryRequest()))
             return false;
-        const StatusReply status = DecodeStatusReply(link_.Reply);
+        const StatusReply status = DecodeStatusReply(reply_);
         limits_ = UploadLimitsOf(status);
         if (status.Address != job_.SelectedDevice || limits_.MaxVoltage == 0)
             return false;
@@ -80,12 +82,12 @@ private:
             if (job_.Kind == TransferKind::Download) {
                 if (!Exchange(ReadVehicleNameRequest(n)))
                     return false;
-                record.Name = NameOfReply(link_.Reply, tables_);
+                record.Name = NameOfReply(reply_, tables_);
                 record.Text.clear();
                 progress_.TableChanged();
                 if (!Exchange(ReadVehicleDataRequest(n)))
                     return false;
-                StoreDataReply(link_.Reply, record);
+                StoreDataReply(reply_, record);
             } else {
                 if (!Exchange(WriteVehicleNameRequest(n, record.Name, tables_)))
                     return false;
@@ -98,6 +100,7 @@ private:
 
     const TransferJob& job_;
     DeviceLink& link_;
+    LinkFrame reply_ {};
     RecordTable& table_;
     const CharTables& tables_;
     TransferProgress& progress_;

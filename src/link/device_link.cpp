@@ -1,5 +1,7 @@
 #include "device_link.h"
 
+#include "control_status.h"
+
 #include <chrono>
 #include <thread>
 
@@ -81,21 +83,21 @@ void DeviceLink::Reopen()
     OpenDevicePort();
 }
 
-LinkResult DeviceLink::ExchangeFrame()
+LinkExchange DeviceLink::Exchange(LinkFrame request)
 {
+    LinkExchange exchange;
     if (!port_.IsOpen()) {
-        Result = LinkResult::PortError;
+        exchange.Result = LinkResult::PortError;
         OpenDevicePort();
-        return Result;
+        return exchange;
     }
-    Result = LinkResult::Ok;
-    SealFrame(Request);
+    SealFrame(request);
     port_.DiscardInput();
-    if (!port_.Write(Request.data(), FrameSize)) {
+    if (!port_.Write(request.data(), FrameSize)) {
         // A write that fails is a line error: the next exchange starts on a fresh port.
-        Result = LinkResult::PortError;
+        exchange.Result = LinkResult::PortError;
         Reopen();
-        return Result;
+        return exchange;
     }
     const std::int64_t start = clock_.NowMs();
     if (WhileAwaitingReply)
@@ -105,20 +107,20 @@ LinkResult DeviceLink::ExchangeFrame()
             LinkFrame frame {};
             const int got = port_.Read(frame.data(), FrameSize);
             if (got != FrameSize || port_.TakeLineError()) {
-                Result = LinkResult::PortError;
+                exchange.Result = LinkResult::PortError;
                 Reopen();
-                return Result;
+                return exchange;
             }
-            Reply = frame;
-            if (Reply[0] == 0)
-                Result = LinkResult::Rejected;
-            if (!ChecksumMatches(Reply))
-                Result = LinkResult::BadChecksum;
-            return Result;
+            exchange.Reply = frame;
+            if (frame[0] == 0)
+                exchange.Result = LinkResult::Rejected;
+            if (!ChecksumMatches(frame))
+                exchange.Result = LinkResult::BadChecksum;
+            return exchange;
         }
         if (clock_.NowMs() - start > ReplyTimeoutMs) {
-            Result = LinkResult::NoReply;
-            return Result;
+            exchange.Result = LinkResult::NoReply;
+            return exchange;
         }
         // Wakes as soon as bytes arrive, so a prompt reply is taken at once;
         // the polling interval only bounds how long one wait may last. The
@@ -127,6 +129,11 @@ LinkResult DeviceLink::ExchangeFrame()
         const std::int64_t left = ReplyTimeoutMs + 1 - (clock_.NowMs() - start);
         port_.WaitForData(static_cast<int>(left < pollIntervalMs_ ? left : pollIntervalMs_));
     }
+}
+
+LinkResult SendImmediateStop(DeviceLink& link)
+{
+    return link.Exchange(ImmediateStopRequest()).Result;
 }
 
 } // namespace tvx

@@ -1,5 +1,5 @@
-// One conversation partner at a time: a port number, the open port, the
-// request and reply frames and the result of the last exchange.
+// One conversation partner at a time: a port number, the open port and
+// the exchange of one request frame for one reply frame.
 #pragma once
 
 #include "link_frame.h"
@@ -24,6 +24,14 @@ std::string PortPermissionHint(const std::vector<std::string>& devices);
 // Adds a device once, keeping the order of first denial; ignores "".
 void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& device);
 
+// What one exchange brought: its result and the frame received. Reply holds
+// the received frame for Ok, Rejected and BadChecksum; after a port error or
+// silence nothing was taken and it is all zero.
+struct LinkExchange {
+    LinkResult Result = LinkResult::Ok;
+    LinkFrame Reply {};
+};
+
 class DeviceLink {
 public:
     DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock = SystemClock());
@@ -38,12 +46,8 @@ public:
     // The device the last open attempt was not permitted to open, or "".
     std::string DeniedDevice() const { return port_.DeniedDevice(); }
 
-    // Sends Request (checksum filled in here), fills Reply and sets Result.
-    LinkResult ExchangeFrame();
-
-    LinkFrame Request {};
-    LinkFrame Reply {};
-    LinkResult Result = LinkResult::Ok;
+    // Sends request (checksum filled in here) and waits for its reply.
+    LinkExchange Exchange(LinkFrame request);
 
     // Runs once per exchange, right after the request went out: the reply
     // takes a few milliseconds of line time, in which a caller can draw its
@@ -59,5 +63,10 @@ private:
     int pollIntervalMs_;
     int portNumber_ = 0;
 };
+
+// The immediate stop as both programs send it: the stop frame in one
+// exchange on the link as it is, without a retry; what an unanswered stop
+// means is the caller's to decide.
+LinkResult SendImmediateStop(DeviceLink& link);
 
 } // namespace tvx

@@ -30,11 +30,6 @@ constexpr int StatusBarHeight = 22;
 // Longest time a tick spends on waiting input before it polls.
 constexpr int InputFlushMs = 5;
 
-QString EditFailedText()
-{
-    return QString::fromUtf8("Die Tfz-Daten konnten nicht übertragen werden!");
-}
-
 QLabel* Text(QWidget* parent, const char* objectName, const QString& text, const QRect& rect,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -102,13 +97,31 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     setFixedSize(ClientWidth, ClientHeight);
     setFont(ControlFont());
 
+    // Built top to bottom: the order of creation is the focus order.
+    BuildSelectors();
+    BuildInfoRow();
+    BuildMeters();
+    BuildDriveControls();
+    BuildStatusBar();
+    ConnectControls();
+    BindKeys();
+
+    timer_.setInterval(PollIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &DriveWindow::Tick);
+
+    RefillThrottles();
+    RefillVehicles();
+    Render();
+}
+
+void DriveWindow::BuildSelectors()
+{
     throttles_ = new QComboBox(this);
     throttles_->setObjectName(QStringLiteral("throttleSelector"));
     throttles_->setGeometry(10, 10, 90, 25);
     throttles_->setToolTip(QString::fromUtf8("TVX auswählen"));
     for (int i = 0; i < DeviceCount; ++i)
         throttles_->addItem(QString());
-    connect(throttles_, &QComboBox::activated, this, &DriveWindow::SwitchThrottle);
 
     vehicles_ = new QComboBox(this);
     vehicles_->setObjectName(QStringLiteral("vehicleSelector"));
@@ -120,25 +133,25 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     vehicles_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     for (int n = 1; n <= RecordCount; ++n)
         vehicles_->addItem(QString());
-    connect(vehicles_, &QComboBox::activated, this, [this](int row) {
-        session_.SelectVehicle(row);
-        Render();
-    });
+}
 
+void DriveWindow::BuildInfoRow()
+{
     modelLabel_ = Text(this, "modelLabel", QStringLiteral(" "), QRect(10, 40, 65, 30), Qt::AlignLeft | Qt::AlignTop);
     modelLabel_->setFont(ArialFont(7));
     modelLabel_->setWordWrap(true);
 
-    auto* names = MakePictureButton(this, QStringLiteral("namesButton"), QRect(140, 40, 25, 25),
+    namesButton_ = MakePictureButton(this, QStringLiteral("namesButton"), QRect(140, 40, 25, 25),
         QStringLiteral("download_name.bmp"), QStringLiteral("Tfz-Namen von TVX laden"));
-    connect(names, &QPushButton::clicked, this, &DriveWindow::LoadNames);
-    auto* edit = MakePictureButton(this, QStringLiteral("editButton"), QRect(165, 40, 25, 25),
+    editButton_ = MakePictureButton(this, QStringLiteral("editButton"), QRect(165, 40, 25, 25),
         QStringLiteral("bearbeiten.bmp"), QStringLiteral("Tfz-Daten bearbeiten"));
-    connect(edit, &QPushButton::clicked, this, &DriveWindow::Edit);
 
     statusPicture_ = MakePictureLabel(this, QStringLiteral("statusPicture"), QRect(75, 50, 50, 25),
         QString::fromLatin1(PictureFile(StatusPicture::StatAus)));
+}
 
+void DriveWindow::BuildMeters()
+{
     Text(this, "actualCaption", QStringLiteral("Istwert"), QRect(10, 70, 50, 15));
     actualText_ = Text(this, "actualText", QString::fromLatin1(NoVoltageText), QRect(155, 70, 35, 15),
         Qt::AlignRight | Qt::AlignVCenter);
@@ -147,39 +160,27 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     Text(this, "setPointCaption", QStringLiteral("Sollwert"), QRect(10, 121, 50, 14));
     setPointText_ = Text(this, "setPointText", QString::fromLatin1(NoVoltageText), QRect(155, 121, 35, 14),
         Qt::AlignRight | Qt::AlignVCenter);
+}
 
+void DriveWindow::BuildDriveControls()
+{
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("setPointSlider"));
     slider_->setGeometry(2, 135, 196, 20);
     slider_->setRange(0, 255);
     slider_->setPageStep(12);
     slider_->setToolTip(QStringLiteral("Sollwert einstellen"));
-    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        if (rendering_)
-            return; // a reply moved it: nothing to send
-        session_.SliderMoved(value);
-        Render();
-    });
 
     left_ = MakePictureButton(
         this, QStringLiteral("leftButton"), QRect(25, 160, 50, 30), QStringLiteral("BuLeft.bmp"), QString());
-    connect(left_, &QPushButton::clicked, this, [this] {
-        session_.Left(Pointer());
-        Render();
-    });
-    auto* stop = MakePictureButton(this, QStringLiteral("stopButton"), QRect(75, 160, 50, 30),
+    stopButton_ = MakePictureButton(this, QStringLiteral("stopButton"), QRect(75, 160, 50, 30),
         QStringLiteral("BuStop.bmp"), QStringLiteral("Sofort anhalten"));
-    connect(stop, &QPushButton::clicked, this, [this] {
-        session_.StopButton();
-        Render();
-    });
     right_ = MakePictureButton(
         this, QStringLiteral("rightButton"), QRect(125, 160, 50, 30), QStringLiteral("BuRight.bmp"), QString());
-    connect(right_, &QPushButton::clicked, this, [this] {
-        session_.Right(Pointer());
-        Render();
-    });
+}
 
+void DriveWindow::BuildStatusBar()
+{
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setSizeGripEnabled(false);
@@ -189,7 +190,39 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     statusField_->setObjectName(QStringLiteral("statusField"));
     statusField_->setTextFormat(Qt::PlainText);
     statusBar_->addWidget(statusField_, 1);
+}
 
+void DriveWindow::ConnectControls()
+{
+    connect(throttles_, &QComboBox::activated, this, &DriveWindow::SwitchThrottle);
+    connect(vehicles_, &QComboBox::activated, this, [this](int row) {
+        session_.SelectVehicle(row);
+        Render();
+    });
+    connect(namesButton_, &QPushButton::clicked, this, &DriveWindow::LoadNames);
+    connect(editButton_, &QPushButton::clicked, this, &DriveWindow::Edit);
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (rendering_)
+            return; // a reply moved it: nothing to send
+        session_.SliderMoved(value);
+        Render();
+    });
+    connect(left_, &QPushButton::clicked, this, [this] {
+        session_.Left(Pointer());
+        Render();
+    });
+    connect(stopButton_, &QPushButton::clicked, this, [this] {
+        session_.StopButton();
+        Render();
+    });
+    connect(right_, &QPushButton::clicked, this, [this] {
+        session_.Right(Pointer());
+        Render();
+    });
+}
+
+void DriveWindow::BindKeys()
+{
     // The five keys act whichever control has the focus, so the arrow keys
     // never move the slider or a list directly.
     const auto key = [this](int k, std::function<void()> action) {
@@ -205,13 +238,6 @@ DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
     key(Qt::Key_Left, [this] { session_.Left(Pointer()); });
     key(Qt::Key_Right, [this] { session_.Right(Pointer()); });
     key(Qt::Key_Escape, [this] { session_.EscapeKey(); });
-
-    timer_.setInterval(PollIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &DriveWindow::Tick);
-
-    RefillThrottles();
-    RefillVehicles();
-    Render();
 }
 
 void DriveWindow::StartPolling()
@@ -383,37 +409,45 @@ void DriveWindow::Edit()
     if (busy_)
         return;
     BeginFlow();
-    bool ok = session_.ReadVehicleForEdit();
+    const bool read = session_.BeginEdit();
     Render();
-    if (ok) {
-        const int n = session_.CurrentVehicle();
-        bool accepted = false;
-        EditorHost host;
-        host.RecordNumber = n;
-        host.ReferencePos = pos();
-        host.DisabledWindows = { this };
-        host.TextEditable = false;
-        // Trelvi has no help window; a button that does nothing is worse than none.
-        host.HelpButton = false;
-        host.MarkChanged = [&accepted] { accepted = true; };
-        host.AfterClosing = [this] {
-            raise();
-            activateWindow();
-        };
-        OpenEditor(session_.Records(), host, dialogs_);
-        if (accepted) {
-            ok = session_.WriteVehicleFromEdit();
-            if (ok) {
-                vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
-                vehicles_->setCurrentIndex(n - 1);
-            }
-        }
+    const int n = session_.CurrentVehicle();
+    const bool accepted = read && RunEditor(n);
+    const ThrottleSession::EditEnd end = session_.EndEdit(accepted);
+    if (end.Sent) {
+        vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
+        vehicles_->setCurrentIndex(n - 1);
     }
-    if (!ok)
-        dialogs_.Message(this, ErrorTitle, EditFailedText());
-    else if (!session_.WriteNames())
+    switch (end.Message) {
+    case ThrottleSession::EditMessage::None:
+        break;
+    case ThrottleSession::EditMessage::EditFailed:
+        dialogs_.Message(this, ErrorTitle, VehicleDataNotTransferredText());
+        break;
+    case ThrottleSession::EditMessage::NamesFileNotSaved:
         ShowNamesWriteFailure();
+        break;
+    }
     EndFlow();
+}
+
+bool DriveWindow::RunEditor(int n)
+{
+    bool accepted = false;
+    EditorHost host;
+    host.RecordNumber = n;
+    host.ReferencePos = pos();
+    host.DisabledWindows = { this };
+    host.TextEditable = false;
+    // Trelvi has no help window; a button that does nothing is worse than none.
+    host.HelpButton = false;
+    host.MarkChanged = [&accepted] { accepted = true; };
+    host.AfterClosing = [this] {
+        raise();
+        activateWindow();
+    };
+    OpenEditor(session_.Records(), host, dialogs_);
+    return accepted;
 }
 
 void DriveWindow::RemoteStop()

@@ -52,6 +52,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's steps, in the order the controls stand top to bottom.
+    void BuildSelectors();
+    void BuildInfoRow();
+    void BuildMeters();
+    void BuildDriveControls();
+    void BuildStatusBar();
+    void ConnectControls();
+    void BindKeys();
     // The poll timer's tick: waiting input first, then the poll.
     void Tick();
     PointerPos Pointer() const;
@@ -59,6 +67,8 @@ private:
     void SwitchThrottle(int row);
     void LoadNames();
     void Edit();
+    // Opens the editor on vehicle n; true when the user took changes over.
+    bool RunEditor(int n);
     void BeginFlow();
     void EndFlow();
     void ShowNamesWriteFailure();
@@ -76,6 +86,8 @@ private:
     QComboBox* throttles_ = nullptr;
     QComboBox* vehicles_ = nullptr;
     QLabel* modelLabel_ = nullptr;
+    PictureButton* namesButton_ = nullptr;
+    PictureButton* editButton_ = nullptr;
     QLabel* statusPicture_ = nullptr;
     QLabel* actualText_ = nullptr;
     QLabel* setPointText_ = nullptr;
@@ -84,6 +96,7 @@ private:
     QSlider* slider_ = nullptr;
     PictureButton* left_ = nullptr;
     PictureButton* right_ = nullptr;
+    PictureButton* stopButton_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusField_ = nullptr;
 };

@@ -68,21 +68,30 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
     return result;
 }
 
-LinkResult ThrottleSession::Send(const LinkFrame& request)
+void ThrottleSession::OnTheLine(const std::function<void()>& exchange)
 {
-    link_.Request = request;
     exchanging_ = true;
-    const LinkResult result = link_.ExchangeFrame();
+    exchange();
     exchanging_ = false;
     if (stopRequested_) {
         // Asked for while this exchange was on the line; the caller still
         // gets this exchange's reply.
         stopRequested_ = false;
-        const LinkFrame reply = link_.Reply;
         EscapeKey();
-        link_.Reply = reply;
-        link_.Result = result;
     }
+}
+
+LinkExchange ThrottleSession::Send(const LinkFrame& request)
+{
+    LinkExchange exchange;
+    OnTheLine([&] { exchange = link_.Exchange(request); });
+    return exchange;
+}
+
+LinkResult ThrottleSession::SendStop()
+{
+    LinkResult result = LinkResult::Ok;
+    OnTheLine([&] { result = SendImmediateStop(link_); });
     return result;
 }
 
@@ -122,7 +131,8 @@ void ThrottleSession::Poll(PointerPos pointer)
             request = StatusQueryWithReversingPulseRequest();
         }
     }
-    const LinkResult result = Send(request);
+    const LinkExchange exchange = Send(request);
+    const LinkResult result = exchange.Result;
     // A port this user may not open says so in the status picture's tooltip.
     std::vector<std::string> denied;
     if (result == LinkResult::PortError)
@@ -131,7 +141,7 @@ void ThrottleSession::Poll(PointerPos pointer)
     switch (result) {
     case LinkResult::Ok:
         // The throttle answers again: a stop it missed goes out now.
-        if (ShowReply(link_.Reply) && stopOwed_)
+        if (ShowReply(exchange.Reply) && stopOwed_)
             Stop();
         break;
     case LinkResult::NoReply:
@@ -249,7 +259,7 @@ void ThrottleSession::Stop()
 {
     DisplayReset();
     // Unanswered, the stop is kept until the throttle answers again.
-    stopOwed_ = Send(ImmediateStopRequest()) != LinkResult::Ok;
+    stopOwed_ = SendStop() != LinkResult::Ok;
 }
 
 void ThrottleSession::StopButton()
@@ -266,7 +276,7 @@ void ThrottleSession::EscapeKey()
 void ThrottleSession::Direction(bool left, PointerPos pointer)
 {
     DisplayReset();
-    stopOwed_ = Send(StopDirectionRequest(left)) != LinkResult::Ok;
+    stopOwed_ = Send(StopDirectionRequest(left)).Result != LinkResult::Ok;
     if (lastModelIndex_ != AcModelIndex)
         return;
     if (toggleCountdown_ == 0) {
@@ -302,7 +312,7 @@ bool ThrottleSession::Shutdown()
     DisplayReset();
     if (!link_.IsOpen())
         link_.OpenDevicePort();
-    const bool answered = Send(ImmediateStopRequest()) == LinkResult::Ok;
+    const bool answered = SendStop() == LinkResult::Ok;
     ClosePort();
     if (OnEnd)
         OnEnd(answered);
@@ -318,13 +328,14 @@ bool ThrottleSession::LoadNames(
     for (int n = 1; n <= RecordCount; ++n) {
         if (progress)
             progress(n);
-        if (Send(ReadVehicleNameRequest(n)) != LinkResult::Ok) {
+        const LinkExchange name = Send(ReadVehicleNameRequest(n));
+        if (name.Result != LinkResult::Ok) {
             ok = false;
             break;
         }
-        Records()[static_cast<std::size_t>(n)].Name = NameOfReply(link_.Reply, tables_);
+        Records()[static_cast<std::size_t>(n)].Name = NameOfReply(name.Reply, tables_);
     }
-    if (Send(SelectVehicleRequest(currentVehicle_)) != LinkResult::Ok)
+    if (Send(SelectVehicleRequest(currentVehicle_)).Result != LinkResult::Ok)
         ok = false;
     link_.WhileAwaitingReply = nullptr;
     return ok;
@@ -338,24 +349,46 @@ bool ThrottleSession::ReadVehicleForEdit()
     if (!LimitsKnown())
         return false;
     VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
-    if (Send(ReadVehicleNameRequest(currentVehicle_)) != LinkResult::Ok)
+    const LinkExchange name = Send(ReadVehicleNameRequest(currentVehicle_));
+    if (name.Result != LinkResult::Ok)
         return false;
-    record.Name = NameOfReply(link_.Reply, tables_);
-    if (Send(ReadVehicleDataRequest(currentVehicle_)) != LinkResult::Ok)
+    record.Name = NameOfReply(name.Reply, tables_);
+    const LinkExchange data = Send(ReadVehicleDataRequest(currentVehicle_));
+    if (data.Result != LinkResult::Ok)
         return false;
-    StoreDataReply(link_.Reply, record);
+    StoreDataReply(data.Reply, record);
     return true;
 }
 
 bool ThrottleSession::WriteVehicleFromEdit()
 {
     const VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
-    if (Send(WriteVehicleNameRequest(currentVehicle_, record.Name, tables_)) != LinkResult::Ok)
+    if (Send(WriteVehicleNameRequest(currentVehicle_, record.Name, tables_)).Result != LinkResult::Ok)
         return false;
     UploadLimits limits;
     limits.MaxVoltage = ModelMaxVoltage(lastModelIndex_);
     limits.TimeLimit = firmwareTimeLimit_;
-    return Send(WriteVehicleDataRequest(currentVehicle_, record, limits)) == LinkResult::Ok;
+    return Send(WriteVehicleDataRequest(currentVehicle_, record, limits)).Result == LinkResult::Ok;
+}
+
+bool ThrottleSession::BeginEdit()
+{
+    editRead_ = ReadVehicleForEdit();
+    return editRead_;
+}
+
+ThrottleSession::EditEnd ThrottleSession::EndEdit(bool accepted)
+{
+    EditEnd end;
+    const bool read = std::exchange(editRead_, false);
+    if (!read || (accepted && !WriteVehicleFromEdit())) {
+        end.Message = EditMessage::EditFailed;
+        return end;
+    }
+    end.Sent = accepted;
+    if (!WriteNames())
+        end.Message = EditMessage::NamesFileNotSaved;
+    return end;
 }
 
 } // namespace tvx

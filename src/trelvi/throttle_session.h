@@ -1,7 +1,8 @@
 // One on-screen throttle without its window: the link to the throttle, the
 // throttle state and the decisions of the drive window (which frame an
-// event sends, what a reply makes the display show). The window renders
-// View() and forwards input; tests drive it through a fake port.
+// event sends, what a reply makes the display show, what follows an edit).
+// The window renders View(), forwards input and opens the editor; tests
+// drive it through a fake port.
 #pragma once
 
 #include "char_tables.h"
@@ -94,6 +95,21 @@ public:
     // Sends name and data of the current vehicle, capped to the throttle.
     bool WriteVehicleFromEdit();
 
+    // An edit of the current vehicle, in two steps around the editor the
+    // window opens. BeginEdit reads the vehicle; when it returns false no
+    // editor opens and EndEdit(false) follows at once.
+    bool BeginEdit();
+    enum class EditMessage { None, EditFailed, NamesFileNotSaved };
+    struct EditEnd {
+        // The changes went to the throttle: the list shows the new name.
+        bool Sent = false;
+        EditMessage Message = EditMessage::None;
+    };
+    // accepted: the user took the changes over in the editor. Sends them;
+    // after a successful edit, taken over or not, the names file keeps the
+    // name read (and maybe changed); after a failure it is left alone.
+    EditEnd EndEdit(bool accepted);
+
     // --- State
     const DriveView& View() const { return view_; }
     StoredDeviceTable& Devices() { return devices_; }
@@ -110,7 +126,10 @@ public:
     bool StopOwed() const { return stopOwed_; }
 
 private:
-    LinkResult Send(const LinkFrame& request);
+    // Runs one exchange; a stop Trelvo asked for meanwhile follows it.
+    void OnTheLine(const std::function<void()>& exchange);
+    LinkExchange Send(const LinkFrame& request);
+    LinkResult SendStop();
     void SendSetPoint();
     void Stop();
     void Direction(bool left, PointerPos pointer);
@@ -135,6 +154,7 @@ private:
     bool stopOwed_ = false;
     bool exchanging_ = false;
     bool stopRequested_ = false;
+    bool editRead_ = false;
 };
 
 } // namespace tvx

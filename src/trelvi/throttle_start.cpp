@@ -8,15 +8,6 @@
 
 namespace tvx {
 
-namespace {
-
-} // namespace
-
-QString NoSuchThrottleText(int index)
-{
-    return QString::fromUtf8("Fahrregler Nr. %1 gibt es nicht!\nTrelvi bedient die Fahrregler 0 bis 16.").arg(index);
-}
-
 bool PrepareThrottle(
     ThrottleSession& session, Dialogs& dialogs, const ThrottleArguments& arguments, const QString& assetDir)
 {

@@ -12,9 +12,6 @@ namespace tvx {
 class Dialogs;
 class ThrottleSession;
 
-// The text shown for a throttle index outside the device table.
-QString NoSuchThrottleText(int index);
-
 // False (after saying so) when the index names no throttle; the process
 // then ends. Otherwise the session is ready for its drive window: a missing
 // "Trelvo.ini" or a names file that cannot be created is reported, and a

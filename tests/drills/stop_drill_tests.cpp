@@ -94,8 +94,7 @@ protected:
         DeviceLink link(port, TrelvoPollIntervalMs);
         link.SetPortNumber(com);
         ASSERT_TRUE(link.OpenDevicePort());
-        link.Request = SetSpeedRequest(setPoint);
-        ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+        ASSERT_EQ(link.Exchange(SetSpeedRequest(setPoint)).Result, LinkResult::Ok);
         link.Close();
     }
 

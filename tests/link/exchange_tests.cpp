@@ -26,9 +26,15 @@ protected:
     {
         link.SetPortNumber(3);
         ASSERT_TRUE(link.OpenDevicePort());
-        link.Request = StatusQueryRequest();
     }
+
+    LinkExchange Query() { return link.Exchange(StatusQueryRequest()); }
 };
+
+std::vector<std::uint8_t> Bytes(const LinkFrame& f)
+{
+    return { f.begin(), f.end() };
+}
 
 } // namespace
 
@@ -56,31 +62,35 @@ TEST_F(ExchangeTest, ResultCodesByReply)
     };
     for (const auto& c : cases) {
         port.Replies.push_back({ c.reply, 2, false });
-        EXPECT_EQ(link.ExchangeFrame(), c.expected) << c.name;
-        EXPECT_EQ(link.Result, c.expected) << c.name;
+        const LinkExchange exchange = Query();
+        EXPECT_EQ(exchange.Result, c.expected) << c.name;
+        // A whole frame is handed over whatever it says; a short one is not taken.
+        const bool taken = c.reply.size() == FrameSize;
+        EXPECT_EQ(Bytes(exchange.Reply), taken ? c.reply : std::vector<std::uint8_t>(FrameSize, 0)) << c.name;
     }
 }
 
 TEST_F(ExchangeTest, RequestGoesOutWithChecksumAndReplyIsCopied)
 {
-    link.Request = SetSpeedRequest(200);
-    link.Request[10] = 0; // the link computes it
+    LinkFrame request = SetSpeedRequest(200);
+    request[10] = 0; // the link computes it
     port.Replies.push_back({ Sealed(GoodReply) });
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    const LinkExchange exchange = link.Exchange(request);
+    ASSERT_EQ(exchange.Result, LinkResult::Ok);
     ASSERT_EQ(port.Written.size(), 1u);
     EXPECT_EQ(port.Written[0], Sealed(SetSpeedRequest(200)));
-    EXPECT_EQ(std::vector<std::uint8_t>(link.Reply.begin(), link.Reply.end()), Sealed(GoodReply));
+    EXPECT_EQ(Bytes(exchange.Reply), Sealed(GoodReply));
 }
 
-TEST_F(ExchangeTest, NoReplyKeepsThePreviousReplyAndWaitsOver200Ms)
+TEST_F(ExchangeTest, NoReplyHandsOverNoFrameAndWaitsOver200Ms)
 {
     port.Replies.push_back({ Sealed(GoodReply) });
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    const LinkFrame before = link.Reply;
+    ASSERT_EQ(Query().Result, LinkResult::Ok);
     const std::int64_t start = clock.now;
     port.Replies.push_back({ {}, 0 });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
-    EXPECT_EQ(link.Reply, before);
+    const LinkExchange silent = Query();
+    EXPECT_EQ(silent.Result, LinkResult::NoReply);
+    EXPECT_EQ(silent.Reply, LinkFrame {}) << "nothing of the previous reply is handed over again";
     EXPECT_GT(clock.now - start, ReplyTimeoutMs);
     EXPECT_LE(clock.now - start, ReplyTimeoutMs + 2 * TrelvoPollIntervalMs);
 }
@@ -88,9 +98,9 @@ TEST_F(ExchangeTest, NoReplyKeepsThePreviousReplyAndWaitsOver200Ms)
 TEST_F(ExchangeTest, AReplyJustInsideTheLimitCounts)
 {
     port.Replies.push_back({ Sealed(GoodReply), 200 });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
     port.Replies.push_back({ Sealed(GoodReply), 203 });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
+    EXPECT_EQ(Query().Result, LinkResult::NoReply);
 }
 
 // The hook runs after the request went out; a reply that arrives while it
@@ -103,7 +113,7 @@ TEST_F(ExchangeTest, AReplyArrivingDuringTheWaitHookIsTaken)
         clock.now += 300;
     };
     port.Replies.push_back({ Sealed(GoodReply), 5 });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
     EXPECT_EQ(writtenDuringHook, 1u);
 }
 
@@ -119,9 +129,9 @@ TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)
             DeviceLink link { port, interval, clock };
             link.SetPortNumber(3);
             ASSERT_TRUE(link.OpenDevicePort());
-            link.Request = StatusQueryRequest();
             port.Replies.push_back({ Sealed(GoodReply), delay });
-            EXPECT_EQ(link.ExchangeFrame(), expected) << "interval " << interval << " ms, reply at " << delay;
+            EXPECT_EQ(link.Exchange(StatusQueryRequest()).Result, expected)
+                << "interval " << interval << " ms, reply at " << delay;
         }
     }
 }
@@ -131,71 +141,72 @@ TEST_F(ExchangeTest, StrayAndLeftoverBytesAreDiscardedBeforeTheRequest)
     // Stray bytes before the request do not shift the reply.
     port.Inject({ 0xAA, 0xBB, 0xCC });
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    EXPECT_EQ(link.Reply[7], 5);
+    const LinkExchange first = Query();
+    EXPECT_EQ(first.Result, LinkResult::Ok);
+    EXPECT_EQ(first.Reply[7], 5);
 
     // A 10-byte reply times out; its bytes are dropped before the next request.
     auto tenBytes = Sealed(GoodReply);
     tenBytes.pop_back();
     port.Replies.push_back({ tenBytes });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply);
+    EXPECT_EQ(Query().Result, LinkResult::NoReply);
     EXPECT_EQ(port.InputSize(), 10u);
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
 
     // Extra bytes after a reply stay queued and are dropped by the next exchange.
     auto withExtra = Sealed(GoodReply);
     withExtra.insert(withExtra.end(), { 1, 2, 3 });
     port.Replies.push_back({ withExtra });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
     EXPECT_EQ(port.InputSize(), 0u);
 }
 
 TEST_F(ExchangeTest, LineErrorReopensThePortAndTheNextExchangeWorks)
 {
     port.Replies.push_back({ Sealed(GoodReply) });
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    const LinkFrame before = link.Reply;
+    ASSERT_EQ(Query().Result, LinkResult::Ok);
     auto other = GoodReply;
     other[1] = 99;
     port.Replies.push_back({ Sealed(other), 1, true });
     const std::size_t opens = port.OpenCalls.size();
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
-    EXPECT_EQ(link.Reply, before) << "the damaged reply is not taken";
+    const LinkExchange damaged = Query();
+    EXPECT_EQ(damaged.Result, LinkResult::PortError);
+    EXPECT_EQ(damaged.Reply, LinkFrame {}) << "the damaged reply is not taken";
     EXPECT_EQ(port.OpenCalls.size(), opens + 1);
     EXPECT_TRUE(link.IsOpen());
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
 }
 
 TEST_F(ExchangeTest, FailedWriteIsALineErrorWithoutWaitingForAReply)
 {
     port.Replies.push_back({ Sealed(GoodReply) });
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    const LinkFrame before = link.Reply;
+    ASSERT_EQ(Query().Result, LinkResult::Ok);
     port.FailWrites = true;
     const std::int64_t start = clock.now;
     const std::size_t opens = port.OpenCalls.size();
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    const LinkExchange failed = Query();
+    EXPECT_EQ(failed.Result, LinkResult::PortError);
     EXPECT_LT(clock.now - start, ReplyTimeoutMs);
-    EXPECT_EQ(link.Reply, before);
+    EXPECT_EQ(failed.Reply, LinkFrame {});
     EXPECT_EQ(port.OpenCalls.size(), opens + 1) << "the port is reopened";
     port.FailWrites = false;
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
 }
 
 TEST_F(ExchangeTest, ClosedPortReportsPortErrorAndReopensWithoutSending)
 {
     link.Close();
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_EQ(Query().Result, LinkResult::PortError);
     EXPECT_TRUE(port.Written.empty()) << "no frame is sent in the call that reopens";
     EXPECT_TRUE(link.IsOpen());
     port.Replies.push_back({ Sealed(GoodReply) });
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
     EXPECT_EQ(port.Written.size(), 1u);
 }
 
@@ -210,12 +221,12 @@ TEST(DeviceLinkPorts, PortNamesAndPortZero)
     link.SetPortNumber(0);
     EXPECT_FALSE(link.OpenDevicePort());
     EXPECT_TRUE(port.OpenCalls.empty()) << "port 0 is never even tried";
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_EQ(link.Exchange(StatusQueryRequest()).Result, LinkResult::PortError);
     EXPECT_FALSE(link.IsOpen());
 
     link.SetPortNumber(9); // no such port
     EXPECT_FALSE(link.OpenDevicePort());
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::PortError);
+    EXPECT_EQ(link.Exchange(StatusQueryRequest()).Result, LinkResult::PortError);
     EXPECT_FALSE(link.IsOpen());
 
     link.SetPortNumber(2);

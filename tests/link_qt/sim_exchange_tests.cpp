@@ -32,19 +32,16 @@ protected:
         qunsetenv("TRELVO_PORT_DIR");
         qunsetenv("TRELVO_NO_SYSTEM_PORTS");
     }
-    LinkResult Query()
-    {
-        link.Request = StatusQueryRequest();
-        return link.ExchangeFrame();
-    }
+    LinkExchange Query() { return link.Exchange(StatusQueryRequest()); }
 };
 
 } // namespace
 
 TEST_F(SimExchangeTest, StatusQueryIdentifiesTheThrottle)
 {
-    ASSERT_EQ(Query(), LinkResult::Ok);
-    StatusReply s = DecodeStatusReply(link.Reply);
+    LinkExchange exchange = Query();
+    ASSERT_EQ(exchange.Result, LinkResult::Ok);
+    StatusReply s = DecodeStatusReply(exchange.Reply);
     EXPECT_EQ(s.Address, 5);
     EXPECT_EQ(s.ModelIndex, 0);
     EXPECT_EQ(s.FirmwareMajor, 1);
@@ -53,8 +50,9 @@ TEST_F(SimExchangeTest, StatusQueryIdentifiesTheThrottle)
     link.Close();
     link.SetPortNumber(7);
     ASSERT_TRUE(link.OpenDevicePort());
-    ASSERT_EQ(Query(), LinkResult::Ok);
-    s = DecodeStatusReply(link.Reply);
+    exchange = Query();
+    ASSERT_EQ(exchange.Result, LinkResult::Ok);
+    s = DecodeStatusReply(exchange.Reply);
     EXPECT_EQ(s.Address, 3);
     EXPECT_EQ(s.ModelIndex, 6);
     EXPECT_EQ(s.FirmwareMinor, 50);
@@ -77,47 +75,47 @@ TEST_F(SimExchangeTest, FaultsGiveTheirResultsAndTheLinkRecovers)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:%1@1:1").arg(QLatin1String(c.fault)))) << c.fault;
-        EXPECT_EQ(Query(), c.first) << c.fault;
+        EXPECT_EQ(Query().Result, c.first) << c.fault;
         if (QLatin1String(c.fault) == QLatin1String("late"))
             QThread::msleep(150); // let the late reply arrive; the next exchange must drop it
-        EXPECT_EQ(Query(), LinkResult::Ok) << "after " << c.fault;
-        EXPECT_EQ(DecodeStatusReply(link.Reply).Address, 5) << "after " << c.fault;
+        const LinkExchange after = Query();
+        EXPECT_EQ(after.Result, LinkResult::Ok) << "after " << c.fault;
+        EXPECT_EQ(DecodeStatusReply(after.Reply).Address, 5) << "after " << c.fault;
     }
 }
 
 TEST_F(SimExchangeTest, RecordCommandRoundTrip)
 {
-    link.Request = { WriteVehicleData, 7, 2, 125, 0, 60, 80, 120, 10, 5, 0 };
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    link.Request = { ReadVehicleData, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    ASSERT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    ASSERT_EQ(link.Exchange({ WriteVehicleData, 7, 2, 125, 0, 60, 80, 120, 10, 5, 0 }).Result, LinkResult::Ok);
+    const LinkExchange read = link.Exchange({ ReadVehicleData, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+    ASSERT_EQ(read.Result, LinkResult::Ok);
     for (int i = 2; i < 10; ++i)
-        EXPECT_EQ(link.Reply[i], (LinkFrame { 0, 0, 2, 125, 0, 60, 80, 120, 10, 5, 0 }[i])) << "byte " << i;
+        EXPECT_EQ(read.Reply[i], (LinkFrame { 0, 0, 2, 125, 0, 60, 80, 120, 10, 5, 0 }[i])) << "byte " << i;
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:silent@5:2")));
-    link.Request = { ReadVehicleData, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::NoReply) << "the second ReadVehicleData fails";
-    EXPECT_EQ(link.ExchangeFrame(), LinkResult::Ok);
+    const LinkFrame read8 { ReadVehicleData, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    EXPECT_EQ(link.Exchange(read8).Result, LinkResult::Ok);
+    EXPECT_EQ(link.Exchange(read8).Result, LinkResult::NoReply) << "the second ReadVehicleData fails";
+    EXPECT_EQ(link.Exchange(read8).Result, LinkResult::Ok);
 }
 
 TEST_F(SimExchangeTest, UnplugAndReplug)
 {
-    ASSERT_EQ(Query(), LinkResult::Ok);
+    ASSERT_EQ(Query().Result, LinkResult::Ok);
     ASSERT_TRUE(sim.Control(QStringLiteral("unplug COM3")));
-    const LinkResult whileGone = Query();
+    const LinkResult whileGone = Query().Result;
     EXPECT_NE(whileGone, LinkResult::Ok);
-    EXPECT_EQ(Query(), LinkResult::PortError) << "the port is gone and cannot be reopened";
+    EXPECT_EQ(Query().Result, LinkResult::PortError) << "the port is gone and cannot be reopened";
     EXPECT_FALSE(link.IsOpen());
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     // The first call after replugging reopens the port, the next one talks.
-    EXPECT_EQ(Query(), LinkResult::PortError);
+    EXPECT_EQ(Query().Result, LinkResult::PortError);
     EXPECT_TRUE(link.IsOpen());
-    EXPECT_EQ(Query(), LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
 }
 
 TEST_F(SimExchangeTest, StrayBytesBeforeTheReplyAreNotTakenAsAReply)
 {
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:stray@1:1")));
-    EXPECT_NE(Query(), LinkResult::Ok);
-    EXPECT_EQ(Query(), LinkResult::Ok);
+    EXPECT_NE(Query().Result, LinkResult::Ok);
+    EXPECT_EQ(Query().Result, LinkResult::Ok);
 }

@@ -162,8 +162,7 @@ TEST_F(TransferTest, EachExchangeOffersItsReplyWaitForDrawing)
     Silence();
     link.SetPortNumber(3);
     ASSERT_TRUE(link.OpenDevicePort());
-    link.Request = StatusQueryRequest();
-    link.ExchangeFrame();
+    link.Exchange(StatusQueryRequest());
     EXPECT_EQ(progress.WrittenAtAwait.size(), 512u);
 }
 

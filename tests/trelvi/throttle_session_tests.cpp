@@ -67,7 +67,7 @@ protected:
     {
         port.Replies.push_back({ bytes, 1, lineError });
     }
-    // Answers every request with an echo of it, as the record commands are answered.
+    // One poll, with the pointer at p, answered by the status reply s.
     void Poll(const Status& s, PointerPos p = {})
     {
         Answer(s);
@@ -501,6 +501,101 @@ TEST_F(SessionTest, EditStopsAtTheFirstFailedExchange)
     const std::size_t before = port.Written.size();
     EXPECT_FALSE(session.WriteVehicleFromEdit());
     EXPECT_EQ(port.Written.size(), before + 1); // no data write after it
+}
+
+// What follows the editor: which exchanges go out, what counts as a failure,
+// what reaches the names file and which message the window shows.
+TEST(EditDecisionsTest, WhatFollowsTheEditor)
+{
+    using Message = ThrottleSession::EditMessage;
+    enum Line { Good, Silent, Refused };
+    struct Case {
+        const char* Name;
+        bool StatusKnown;
+        std::vector<Line> Lines; // the replies to the exchanges after the poll
+        bool Accepted;
+        bool NamesFileBlocked;
+        bool Read;
+        std::vector<int> Commands; // byte 0 of each frame sent after the poll
+        bool Sent;
+        Message Shown;
+        const char* FileName; // vehicle 9's line in the names file; nullptr: no file written
+    } cases[] = {
+        { "no accepted status reply yet", false, {}, false, false, false, {}, false, Message::EditFailed, nullptr },
+        { "name read unanswered", true, { Silent }, false, false, false, { 4 }, false, Message::EditFailed, nullptr },
+        { "data read refused", true, { Good, Refused }, false, false, false, { 4, 5 }, false, Message::EditFailed,
+            nullptr },
+        { "cancelled", true, { Good, Good }, false, false, true, { 4, 5 }, false, Message::None, "ABAB" },
+        { "taken over", true, { Good, Good, Good, Good }, true, false, true, { 4, 5, 2, 3 }, true, Message::None,
+            "neu" },
+        { "name write refused", true, { Good, Good, Refused }, true, false, true, { 4, 5, 2 }, false,
+            Message::EditFailed, nullptr },
+        { "data write unanswered", true, { Good, Good, Good, Silent }, true, false, true, { 4, 5, 2, 3 }, false,
+            Message::EditFailed, nullptr },
+        { "taken over, names file blocked", true, { Good, Good, Good, Good }, true, true, true, { 4, 5, 2, 3 }, true,
+            Message::NamesFileNotSaved, nullptr },
+        { "cancelled, names file blocked", true, { Good, Good }, false, true, true, { 4, 5 }, false,
+            Message::NamesFileNotSaved, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestDir dir;
+        FakeClock clock;
+        FakeSerialPort port { clock };
+        ThrottleSession session { port, dir.Path(), clock };
+        session.SetThrottleIndex(Index);
+        session.Devices()[Index].ComPort = 1;
+        session.OpenPort();
+        session.Tables().scroll_tab[10] = 'A';
+        session.Tables().scroll_tab[11] = 'B';
+        if (c.NamesFileBlocked) { // a folder in the file's place
+            ASSERT_TRUE(std::filesystem::create_directory(session.NamesFile()));
+        }
+        Status status { 9, 96, 80 };
+        if (!c.StatusKnown)
+            status.Address = Index + 1; // another throttle's reply
+        port.Replies.push_back({ Reply(status) });
+        session.Poll({});
+        const LinkFrame answers[] = {
+            { 4, 9, 10, 11, 10, 11, 0, 0, 0, 0, 0 },
+            { 5, 9, 2, 125, 0, 60, 80, 120, 10, 5, 0 },
+            { 2, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+            { 3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+        };
+        for (std::size_t i = 0; i < c.Lines.size(); ++i) {
+            if (c.Lines[i] == Good)
+                port.Replies.push_back({ Bytes(answers[i]) });
+            else if (c.Lines[i] == Refused)
+                port.Replies.push_back({ std::vector<std::uint8_t>(FrameSize, 0) });
+            else
+                port.Replies.push_back({ {} });
+        }
+        // The edit starts with the display reset, and nothing after it changes the display.
+        DriveView reset = session.View();
+        reset.ActualBar = reset.SetPointBar = reset.Slider = 0;
+        reset.ActualText = reset.SetPointText = "0.0V";
+
+        EXPECT_EQ(session.BeginEdit(), c.Read);
+        EXPECT_TRUE(session.View() == reset);
+        if (c.Accepted)
+            session.Records()[9].Name = "neu"; // the editor took a new name over
+        const ThrottleSession::EditEnd end = session.EndEdit(c.Accepted);
+
+        EXPECT_TRUE(session.View() == reset);
+        std::vector<int> commands;
+        for (std::size_t i = 1; i < port.Written.size(); ++i)
+            commands.push_back(port.Written[i][0]);
+        EXPECT_EQ(commands, c.Commands);
+        EXPECT_EQ(end.Sent, c.Sent);
+        EXPECT_EQ(end.Message, c.Shown);
+        if (c.FileName) {
+            std::vector<std::string> lines;
+            ASSERT_TRUE(ReadTextLines(session.NamesFile(), lines, 1000));
+            EXPECT_EQ(lines[8], c.FileName);
+        } else {
+            EXPECT_FALSE(std::filesystem::is_regular_file(session.NamesFile()));
+        }
+    }
 }
 
 TEST_F(SessionTest, ShutdownStopsThenClosesAlsoOnAFailingPort)

@@ -128,4 +128,14 @@ QString UnreadCharTableText()
 
 // ---- Trelvi ----
 
+QString NoSuchThrottleText(int index)
+{
+    return QStringLiteral("Fahrregler Nr. %1 gibt es nicht!\nTrelvi bedient die Fahrregler 0 bis 16.").arg(index);
+}
+
+QString VehicleDataNotTransferredText()
+{
+    return QStringLiteral("Die Tfz-Daten konnten nicht übertragen werden!");
+}
+
 } // namespace tvx

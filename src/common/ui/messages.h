@@ -71,4 +71,9 @@ QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
 
 // ---- Trelvi ----
 
+// A throttle index on the command line outside the device table.
+QString NoSuchThrottleText(int index);
+// An edit whose vehicle could not be read from or sent to the throttle.
+QString VehicleDataNotTransferredText();
+
 } // namespace tvx

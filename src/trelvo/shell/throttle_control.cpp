@@ -23,16 +23,15 @@ namespace tvx {
 
 namespace {
 
-// True when the device answered the stop.
-bool SendImmediateStop(SerialPort& port, Clock& clock, int comPort)
+// Opens the port for the stop (a port that does not open gets none) and
+// closes it again. True when the device answered the stop.
+bool StopThrottleOnPort(SerialPort& port, Clock& clock, int comPort)
 {
     DeviceLink link(port, TrelvoPollIntervalMs, clock);
     link.SetPortNumber(comPort);
     bool answered = false;
-    if (link.OpenDevicePort()) {
-        link.Request = ImmediateStopRequest();
-        answered = link.ExchangeFrame() == LinkResult::Ok;
-    }
+    if (link.OpenDevicePort())
+        answered = SendImmediateStop(link) == LinkResult::Ok;
     link.Close();
     return answered;
 }
@@ -102,7 +101,7 @@ void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* par
     if (action == ThrottleWatch::EndAction::None)
         return;
     // The stop first: the message waits for nobody.
-    const bool answered = SendImmediateStop(port, clock, watch.DrivenComPort());
+    const bool answered = StopThrottleOnPort(port, clock, watch.DrivenComPort());
     if (answered)
         watch.StopAnswered();
     const QString designation = ThrottleDesignation(state, watch.DrivenIndex());
@@ -171,7 +170,7 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
                 AddOnce(ports, entry.Program->Watch().DrivenComPort());
         }
         for (int comPort : ports)
-            SendImmediateStop(port, clock, comPort);
+            StopThrottleOnPort(port, clock, comPort);
         for (DeviceEntry& entry : state.DeviceTable)
             entry.Program.reset();
         waitWindow.close();
@@ -214,7 +213,7 @@ int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std:
     for (const RegisteredThrottle& t : orphans)
         AddOnce(ports, t.DrivenComPort);
     for (int comPort : ports)
-        SendImmediateStop(port, clock, comPort);
+        StopThrottleOnPort(port, clock, comPort);
     for (const RegisteredThrottle& t : orphans)
         UnregisterThrottle(registryFolder, t.Pid);
     return static_cast<int>(orphans.size());
