@@ -53,7 +53,10 @@ public:
         ++Messages;
         std::fprintf(stderr, "message %s: %s\n", title.Text, qPrintable(text));
     }
-    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override { Message(parent, title, text); }
+    void Notify(QWidget* parent, const MessageTitle& title, const QString& text) override
+    {
+        Message(parent, title, text);
+    }
     Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     Answer AskYesNoCancel(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override

@@ -199,9 +199,8 @@ void VehicleEditor::TakeOver()
     texts.Tbre = ToWin1252(tbre_->text());
     if (host_.TextEditable)
         texts.Text = text_->isModified() ? ToWin1252(text_->text()) : WorkingCopy().Text;
-    ApplyEditLimits(texts, WorkingCopy(), [this](const std::string& message) {
-        dialogs_.Message(this, AlertTitle, FromWin1252(message));
-    });
+    ApplyEditLimits(texts, WorkingCopy(),
+        [this](const std::string& message) { dialogs_.Message(this, AlertTitle, FromWin1252(message)); });
     table_[static_cast<std::size_t>(host_.RecordNumber)] = WorkingCopy();
     close();
 }

@@ -22,7 +22,6 @@ namespace tvx {
 
 namespace {
 
-
 // True when the device answered the stop.
 bool SendImmediateStop(SerialPort& port, Clock& clock, int comPort)
 {
