@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "print_layout.h"
-#include "start_window.h"
+#include "program_info.h"
 
 #include <QDateTime>
 #include <QFileInfo>
