@@ -276,9 +276,11 @@ std::filesystem::path SaveTemporaryPath(const std::filesystem::path& target)
 namespace {
 
 constexpr int TemporaryAttempts = 200; // 10 ms apart: another save of the same file
-constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
 
 #ifdef _WIN32
+
+// Only the Windows saves wait between attempts.
+constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
 
 constexpr int RenameAttempts = 50; // 10 ms apart: the file is open elsewhere
 
