@@ -3,6 +3,8 @@
 # on) and runs each for SECONDS (default 60), starting from the seeds in
 # fuzz/corpus/<target>. Exits non-zero when a fuzzer finds a crash, a leak or
 # a broken check; the input that did it is kept in build-fuzz/findings.
+# TRELVO_WERROR=ON in the environment (as scripts/test.sh sets it) makes
+# warnings errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -11,9 +13,9 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTRELVO_FUZZ=ON \
-    -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_TESTS=OFF -DTRELVO_BUILD_BENCH=OFF >/dev/null
+    -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_TESTS=OFF -DTRELVO_BUILD_BENCH=OFF -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" >/dev/null
 else
-  cmake -S "$root" -B "$dir" >/dev/null
+  cmake -S "$root" -B "$dir" -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" >/dev/null
 fi
 # Every fuzz_*.cpp the build configured (a reader not in this tree is not).
 available="$(cmake --build "$dir" --target help 2>/dev/null)"

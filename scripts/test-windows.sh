@@ -2,7 +2,8 @@
 # Builds the Qt-free core and its tests as Windows programs (mingw-w64) and
 # runs the tests under Wine: scripts/test-windows.sh [BUILD_DIR]
 # The Wine prefix lives in the build folder; no network and no display are
-# used. Exits non-zero when anything fails.
+# used. Exits non-zero when anything fails. TRELVO_WERROR=ON in the
+# environment (as scripts/test.sh sets it) makes warnings errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-windows}"
@@ -34,9 +35,9 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-    -DTRELVO_CORE_ONLY=ON -DTRELVO_GTEST_SOURCE_DIR=/usr/src/googletest
+    -DTRELVO_CORE_ONLY=ON -DTRELVO_GTEST_SOURCE_DIR=/usr/src/googletest -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}"
 else
-  cmake -S "$root" -B "$dir" >/dev/null
+  cmake -S "$root" -B "$dir" -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" >/dev/null
 fi
 cmake --build "$dir" -j"$(nproc)"
 

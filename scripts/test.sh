@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal
-# build, the core's tests once more as Windows programs under Wine, and all
-# once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the layout of the C++ files, builds, and
+# runs every test: once in a normal build, the core's tests once more as
+# Windows programs under Wine, and all once with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Every build here treats warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 export TRELVO_NO_SYSTEM_PORTS=1
+# Read by test-windows.sh and fuzz/run.sh for the builds they make.
+export TRELVO_WERROR=ON
+
+echo "== layout (.clang-format)"
+"$root/scripts/check-format.sh"
 
 echo "== build"
-"$root/scripts/build.sh" "$root/build" -DTRELVO_SANITIZE=OFF
+"$root/scripts/build.sh" "$root/build" -DTRELVO_SANITIZE=OFF -DTRELVO_WERROR=ON
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
 
@@ -23,7 +29,8 @@ echo "== fuzzing"
 "$root/fuzz/run.sh" 8
 
 echo "== sanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/build.sh" "$root/build-asan" -DTRELVO_SANITIZE=ON -DTRELVO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DTRELVO_WERROR=ON
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -40,11 +40,13 @@ std::filesystem::path SaveTemporaryPath(const std::filesystem::path& target)
 
 namespace {
 
-constexpr int TemporaryAttempts = 200; // 10 ms apart: another save of the same file
-constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
+// Attempts at a temporary file: on POSIX each tries a new random name, on
+// Windows they wait 10 ms apart for another save of the same file.
+constexpr int TemporaryAttempts = 200;
 
 #ifdef _WIN32
 
+constexpr auto TemporaryRetryDelay = std::chrono::milliseconds(10);
 constexpr int RenameAttempts = 50; // 10 ms apart: the file is open elsewhere
 
 bool WriteAll(HANDLE handle, const std::string& bytes)

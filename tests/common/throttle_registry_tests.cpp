@@ -1,3 +1,4 @@
+#include "env_guard.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "throttle_registry.h"
@@ -152,7 +153,7 @@ TEST(ThrottleRegistry, OnlyLiveWindowsOfAnEndedTrelvoOfTheFolderAreOrphans)
 TEST(ThrottleRegistry, TheRunFolderIsPrivate)
 {
     TestDir dir;
-    setenv("TRELVO_RUN_DIR", (dir / "run").c_str(), 1);
+    EnvGuard env("TRELVO_RUN_DIR", (dir / "run").string());
     EXPECT_EQ(ThrottleRegistryFolder(), dir / "run");
     struct stat st { };
     ASSERT_EQ(stat((dir / "run").c_str(), &st), 0);
@@ -161,9 +162,8 @@ TEST(ThrottleRegistry, TheRunFolderIsPrivate)
     chmod((dir / "run").c_str(), 0777);
     EXPECT_TRUE(ThrottleRegistryFolder().empty());
     std::filesystem::create_symlink(dir.Path(), dir / "link");
-    setenv("TRELVO_RUN_DIR", (dir / "link").c_str(), 1);
+    env.Set("TRELVO_RUN_DIR", (dir / "link").string());
     EXPECT_TRUE(ThrottleRegistryFolder().empty());
-    unsetenv("TRELVO_RUN_DIR");
 }
 
 #endif

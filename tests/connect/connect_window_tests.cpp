@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "encoding.h"
+#include "env_guard.h"
 #include "picture_button.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
@@ -33,8 +34,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-        qputenv("TRELVO_PORT_DIR", QDir(dir_.path()).filePath(QStringLiteral("no-ports")).toUtf8());
+        env_.Set("TRELVO_NO_SYSTEM_PORTS", "1");
+        env_.Set("TRELVO_PORT_DIR", QDir(dir_.path()).filePath(QStringLiteral("no-ports")).toStdString());
         state_ = std::make_unique<TrelvoState>();
         state_->WorkDir = ToPath(dir_.path());
         for (int i = 0; i < DeviceCount; ++i)
@@ -45,13 +46,13 @@ protected:
     {
         if (window_)
             window_->close();
-        qunsetenv("TRELVO_PORT_DIR");
+        env_.Restore();
     }
 
     void StartSim(const QStringList& throttles)
     {
         ASSERT_TRUE(sim_.Start(throttles));
-        qputenv("TRELVO_PORT_DIR", sim_.PortDir().toUtf8());
+        env_.Set("TRELVO_PORT_DIR", sim_.PortDir().toStdString());
     }
 
     void Open()
@@ -96,6 +97,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    EnvGuard env_;
     std::unique_ptr<TrelvoState> state_;
     ScriptedDialogs dialogs_;
     SimProcess sim_;

@@ -3,6 +3,7 @@
 // whole time, gets its stop frame at the end, and no process is left.
 #include "control_status.h"
 #include "encoding.h"
+#include "env_guard.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
 #include "sim_process.h"
@@ -59,8 +60,8 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
         throttles << QStringLiteral("COM%1:%2:%3").arg(i + 1).arg(i).arg(QString::fromLatin1(kinds[i % 3]));
     SimProcess sim;
     ASSERT_TRUE(sim.Start(throttles));
-    qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+    EnvGuard env("TRELVO_PORT_DIR", sim.PortDir().toStdString());
+    env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
 
     TrelvoState state;
     state.WorkDir = ToPath(sim.WorkDir());
@@ -132,7 +133,6 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
         EXPECT_EQ(lines[lines.size() - 2], stop);
         EXPECT_TRUE(lines.last().startsWith(QLatin1String("rep 01"))) << lines.last().toStdString();
     }
-    qunsetenv("TRELVO_PORT_DIR");
 }
 
 } // namespace

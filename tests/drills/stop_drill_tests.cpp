@@ -6,6 +6,7 @@
 #include "device_link.h"
 #include "drive_on_sim.h"
 #include "encoding.h"
+#include "env_guard.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "sim_process.h"
@@ -66,8 +67,8 @@ protected:
             entry.ComPort = t.Com;
         }
         ASSERT_TRUE(sim.Start(specs));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
+        env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         WriteIni(ToPath(sim.WorkDir()), ini);
         state.WorkDir = ToPath(sim.WorkDir());
         state.ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
@@ -82,7 +83,7 @@ protected:
                 entry.Program->Kill();
             }
         }
-        qunsetenv("TRELVO_PORT_DIR");
+        env.Restore();
     }
 
     static QString Port(int com) { return QStringLiteral("COM%1").arg(com); }
@@ -110,6 +111,7 @@ protected:
     void Drive() { StartThrottleProgram(state, dialogs, launcher, nullptr); }
 
     SimProcess sim;
+    EnvGuard env;
     TrelvoState state;
     ScriptedDialogs dialogs;
     ThrottleLauncher launcher;
@@ -179,12 +181,12 @@ TEST_F(StopDrill, CloseAllStopsTheThrottleAWindowWasSwitchedTo)
     ASSERT_TRUE(x.Start());
     Start({ { 2, "Keller", 3, 0 }, { 5, "Boden", 7, 4 }, { 9, "Hof", 9, 0 } });
     // The windows open on the X server, where xdotool can work them.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", x.Name().toUtf8());
-    Drive(); // "Keller" at 10, 350
-    Drive(); // "Boden" at 220, 350
-    qputenv("QT_QPA_PLATFORM", platform);
+    {
+        EnvGuard onX("QT_QPA_PLATFORM", "xcb");
+        onX.Set("DISPLAY", x.Name().toStdString());
+        Drive(); // "Keller" at 10, 350
+        Drive(); // "Boden" at 220, 350
+    }
     ASSERT_TRUE(WaitForRequests(3, 5));
     ASSERT_TRUE(WaitForRequests(7, 5));
 

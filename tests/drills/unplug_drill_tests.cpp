@@ -175,7 +175,7 @@ TEST(TrelviProcessUnplugDrill, KeepsRunningAndTalksAgainAfterTheReplug)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(sim.Control(QStringLiteral("unplug COM4")));
-        QThread::msleep(300); // several polls fail meanwhile
+        QThread::msleep(300); // the cable stays out for several polls: an outage to live through, no event to await
         EXPECT_EQ(trelvi.state(), QProcess::Running);
         const int before = static_cast<int>(sim.Requests(QStringLiteral("COM4")).size());
         ASSERT_TRUE(sim.Control(QStringLiteral("replug COM4")));

@@ -1,3 +1,4 @@
+#include "env_guard.h"
 #include "port_lock.h"
 #include "port_resolver.h"
 #include "qt_serial_port.h"
@@ -50,14 +51,11 @@ protected:
     QTemporaryDir dir;
     void SetUp() override
     {
-        qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env.Set("TRELVO_PORT_DIR", dir.path().toStdString());
+        env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
     }
-    void TearDown() override
-    {
-        qunsetenv("TRELVO_PORT_DIR");
-        qunsetenv("TRELVO_NO_SYSTEM_PORTS");
-    }
+    void TearDown() override { env.Restore(); }
+    EnvGuard env;
     void Link(const QString& name, const QString& target) { QFile::link(target, QDir(dir.path()).filePath(name)); }
 };
 

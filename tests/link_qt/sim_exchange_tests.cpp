@@ -4,7 +4,7 @@
 #include "qt_serial_port.h"
 #include "sim_process.h"
 
-#include <QThread>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,13 @@ TEST_F(SimExchangeTest, FaultsGiveTheirResultsAndTheLinkRecovers)
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:%1@1:1").arg(QLatin1String(c.fault)))) << c.fault;
         EXPECT_EQ(Query().Result, c.first) << c.fault;
-        if (QLatin1String(c.fault) == QLatin1String("late"))
-            QThread::msleep(150); // let the late reply arrive; the next exchange must drop it
+        if (QLatin1String(c.fault) == QLatin1String("late")) {
+            // The late reply comes in whole before the next exchange, which must drop it.
+            QDeadlineTimer deadline(5000);
+            while (port.BytesWaiting() < FrameSize && !deadline.hasExpired())
+                port.WaitForData(20);
+            ASSERT_GE(port.BytesWaiting(), FrameSize) << "the late reply never came";
+        }
         const LinkExchange after = Query();
         EXPECT_EQ(after.Result, LinkResult::Ok) << "after " << c.fault;
         EXPECT_EQ(DecodeStatusReply(after.Reply).Address, 5) << "after " << c.fault;

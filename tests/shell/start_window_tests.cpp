@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "connect_window.h"
 #include "picture_button.h"
+#include "program_info.h"
 #include "throttle_control.h"
 #include "throttle_test_fixture.h"
 

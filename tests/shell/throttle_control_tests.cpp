@@ -125,16 +125,10 @@ protected:
         ThrottleTest::SetUp();
         ASSERT_TRUE(sim_.Start(
             { QStringLiteral("COM3:2:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:9:0:1.74") }));
-        qputenv("TRELVO_PORT_DIR", sim_.PortDir().toUtf8());
+        env_.Set("TRELVO_PORT_DIR", sim_.PortDir().toStdString());
     }
 
-    void TearDown() override
-    {
-        qunsetenv("TRELVO_PORT_DIR");
-        qunsetenv("TRELVI_RECORDER_SWITCH");
-        qunsetenv("TRELVI_RECORDER_HOLD");
-        ThrottleTest::TearDown();
-    }
+    void TearDown() override { ThrottleTest::TearDown(); }
 
     int CloseAll()
     {
@@ -215,8 +209,8 @@ TEST_F(CloseAllTest, ThrottleAWindowSwitchedToIsStoppedAndAWindowThatHoldsOnIsKi
     // The window started for 2 drives throttle 9 now and does not end when
     // asked (busy in a names load): after the grace it is killed, and the
     // throttle it drove is stopped by Trelvo.
-    qputenv("TRELVI_RECORDER_SWITCH", "2 9 9");
-    qputenv("TRELVI_RECORDER_HOLD", "2");
+    env_.Set("TRELVI_RECORDER_SWITCH", "2 9 9");
+    env_.Set("TRELVI_RECORDER_HOLD", "2");
     Drive();
     Drive();
     RecorderLines(2);
@@ -261,8 +255,8 @@ TEST_F(CloseAllTest, WindowsOfACrashedTrelvoAreEndedByTheNextOneWithTheirStops)
 {
     state_->DeviceTable[2].ComPort = 3;
     state_->DeviceTable[5].ComPort = 7;
-    qputenv("TRELVI_RECORDER_SWITCH", "2 9 9");
-    qputenv("TRELVI_RECORDER_HOLD", "2"); // ignores the polite end: killed after the grace
+    env_.Set("TRELVI_RECORDER_SWITCH", "2 9 9");
+    env_.Set("TRELVI_RECORDER_HOLD", "2"); // ignores the polite end: killed after the grace
     Drive();
     Drive();
     RecorderLines(2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "env_guard.h"
 #include "scripted_dialogs.h"
 #include "throttle_launcher.h"
 #include "throttle_process.h"
@@ -39,10 +40,10 @@ protected:
         state_->WorkDir = ToPath(WorkPath());
         state_->ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
         launcher_.SetProgram(QStringLiteral(TRELVI_RECORDER));
-        qputenv("TRELVI_RECORDER_LOG", RecorderLog().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env_.Set("TRELVI_RECORDER_LOG", RecorderLog().toStdString());
+        env_.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         // The run folder of the test's own, not the user's.
-        qputenv("TRELVO_RUN_DIR", QDir(dir_.path()).filePath(QStringLiteral("run")).toUtf8());
+        env_.Set("TRELVO_RUN_DIR", QDir(dir_.path()).filePath(QStringLiteral("run")).toStdString());
     }
 
     void TearDown() override
@@ -55,8 +56,7 @@ protected:
                 entry.Program->Kill();
             }
         }
-        qunsetenv("TRELVI_RECORDER_LOG");
-        qunsetenv("TRELVO_RUN_DIR");
+        env_.Restore();
     }
 
     QString WorkPath() const { return QDir(dir_.path()).filePath(QStringLiteral("work")); }
@@ -88,6 +88,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    EnvGuard env_;
     std::unique_ptr<TrelvoState> state_;
     ThrottleLauncher launcher_;
     ScriptedDialogs dialogs_;

@@ -7,6 +7,7 @@
 #include "char_tables.h"
 #include "drive_window.h"
 #include "encoding.h"
+#include "env_guard.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
@@ -60,8 +61,8 @@ protected:
     void Start(const QStringList& throttles, const QStringList& faults, const std::vector<IniEntry>& ini, int index)
     {
         ASSERT_TRUE(sim.Start(throttles, faults));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toLocal8Bit());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
+        env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         WriteIni(ToPath(sim.WorkDir()), ini);
         session = std::make_unique<ThrottleSession>(port, ToPath(sim.WorkDir()));
         ASSERT_TRUE(session->ReadSettings());
@@ -76,7 +77,7 @@ protected:
     {
         window.reset();
         session.reset();
-        qunsetenv("TRELVO_PORT_DIR");
+        env.Restore();
     }
     template <typename T = QWidget> T* Named(const char* name)
     {
@@ -84,6 +85,7 @@ protected:
     }
 
     SimProcess sim;
+    EnvGuard env;
     QtSerialPort port;
     std::unique_ptr<ThrottleSession> session;
     ScriptedDialogs dialogs;

@@ -1,9 +1,13 @@
-// A fresh temporary folder per test, removed afterwards.
+// A fresh temporary folder per test, removed afterwards: the one helper for
+// temporary folders in the tests without Qt.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,6 +33,22 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+namespace testing {
+
+// A fixture that gives each test its own TestDir.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_.emplace(); }
+    void TearDown() override { dir_.reset(); }
+
+    const std::filesystem::path& Dir() const { return dir_->Path(); }
+
+private:
+    std::optional<TestDir> dir_;
+};
+
+} // namespace testing
 
 // Writes bytes as they are, bypassing the file layer under test.
 inline void Spit(const std::filesystem::path& p, const std::string& bytes)

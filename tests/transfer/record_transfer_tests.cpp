@@ -66,9 +66,10 @@ protected:
     void Reply(const LinkFrame& f) { port.Replies.push_back({ B(f), 1, false }); }
     void Silence() { port.Replies.push_back({ {}, 1, false }); }
 
-    // The throttle's answers to a whole Download: record n is named "Lok n"
-    // with values n, n+1, ... and the first silent reply at position failAt
-    // (counted over all requests, the status query being 1).
+    // The throttle's answers to a whole Download: the status reply, then for
+    // each record n the name "Lok n" and the same data bytes (Umax 12.5 ...),
+    // and the answer to selecting vehicle 1 at the end. SilenceRequest turns
+    // one of them into silence.
     void ScriptDownload(int address = 5, int model = 0)
     {
         Reply(Status(address, model, 1, 74));

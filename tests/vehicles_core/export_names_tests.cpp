@@ -1,7 +1,7 @@
 // The export table for spreadsheets and the names file a throttle program reads.
 #include "vehicle_files.h"
 
-#include "temp_dir.h"
+#include "test_dir.h"
 #include "text_file.h"
 
 #include <gtest/gtest.h>

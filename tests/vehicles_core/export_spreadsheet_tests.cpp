@@ -1,6 +1,6 @@
 // The export is meant for spreadsheet programs: open it in LibreOffice
 // (headless) as a German user would and check what the sheet holds.
-#include "temp_dir.h"
+#include "test_dir.h"
 #include "text_file.h"
 #include "vehicle_files.h"
 

@@ -1,7 +1,7 @@
 // Vehicle files: the exact bytes written, reading them back, and damaged files.
 #include "vehicle_files.h"
 
-#include "temp_dir.h"
+#include "test_dir.h"
 #include "text_file.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "char_tables.h"
 #include "encoding.h"
+#include "env_guard.h"
 #include "management_window.h"
 #include "record_list.h"
 #include "scripted_dialogs.h"
@@ -113,7 +114,7 @@ protected:
     {
         ManagementTest::TearDown();
         sim.Stop();
-        qunsetenv("TRELVO_PORT_DIR");
+        env.Restore();
     }
 
     // Starts the simulator and makes its ports the only ones the window sees.
@@ -121,13 +122,14 @@ protected:
     {
         if (!sim.Start(throttles, extra))
             return false;
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
+        env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         return true;
     }
 
     SimProcess sim;
     TestDir work;
+    EnvGuard env;
 };
 
 inline const QString SavePromptText = SaveChangesQuestionText();

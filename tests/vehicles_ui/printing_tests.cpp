@@ -1,6 +1,7 @@
 // The print buttons of the management window, printed to PDF through the
 // dialog seam and read back with pdftotext.
 #include "management_fixture.h"
+#include "program_info.h"
 
 #include <QDate>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "encoding.h"
 #include "fonts.h"
 #include "picture_button.h"
-#include "start_window.h"
+#include "program_info.h"
 #include "topic_tree.h"
 
 #include <QCloseEvent>

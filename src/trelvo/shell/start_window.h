@@ -15,8 +15,6 @@ namespace tvx {
 
 class Dialogs;
 
-constexpr const char* ProgramTitle = "Trelvo 1.11";
-
 class StartWindow final : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 #include "encoding.h"
 #include "fonts.h"
 #include "print_layout.h"
-#include "start_window.h"
+#include "program_info.h"
 
 #include <QDateTime>
 #include <QFileInfo>
