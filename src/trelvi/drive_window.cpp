@@ -7,6 +7,7 @@
 #include "names_progress_window.h"
 #include "picture_button.h"
 #include "vehicle_editor.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -87,9 +88,7 @@ QProgressBar* Bar(QWidget* parent, const char* objectName, const QRect& rect, co
 } // namespace
 
 DriveWindow::DriveWindow(ThrottleSession& session, Dialogs& dialogs)
-    : QWidget(nullptr,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, MainWindowFlags)
     , session_(session)
     , dialogs_(dialogs)
 {

@@ -1,6 +1,7 @@
 // The link against the simulator over real pseudo-terminals.
 #include "control_status.h"
 #include "device_link.h"
+#include "env_guard.h"
 #include "qt_serial_port.h"
 #include "sim_process.h"
 
@@ -17,20 +18,20 @@ protected:
     SimProcess sim;
     QtSerialPort port;
     DeviceLink link { port, TrelvoPollIntervalMs };
+    EnvGuard env;
 
     void SetUp() override
     {
         ASSERT_TRUE(sim.Start({ QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50") }));
-        qputenv("TRELVO_PORT_DIR", sim.PortDir().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
+        env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
+        env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         link.SetPortNumber(3);
         ASSERT_TRUE(link.OpenDevicePort());
     }
     void TearDown() override
     {
         link.Close();
-        qunsetenv("TRELVO_PORT_DIR");
-        qunsetenv("TRELVO_NO_SYSTEM_PORTS");
+        env.Restore();
     }
     LinkExchange Query() { return link.Exchange(StatusQueryRequest()); }
 };

@@ -1,6 +1,7 @@
 #include "progress_window.h"
 
 #include "fonts.h"
+#include "window_flags.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ constexpr int LastValue = 255;
 
 ProgressWindow::ProgressWindow(
     QWidget* parent, const QString& objectName, const QString& barName, const QString& labelName)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, ToolWindowFlags)
 {
     setObjectName(objectName);
     setFont(ControlFont());

@@ -7,6 +7,7 @@
 #include "model_tables.h"
 #include "number_text.h"
 #include "picture_button.h"
+#include "window_flags.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,9 +59,7 @@ QString Fixed(float value, int decimals)
 } // namespace
 
 VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
-    : QWidget(nullptr,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, EditorWindowFlags)
     , table_(table)
     , host_(host)
     , dialogs_(dialogs)

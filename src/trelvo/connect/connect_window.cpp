@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "picture_button.h"
 #include "qt_serial_port.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -57,9 +58,7 @@ QString OneLine(QString text)
 
 ConnectWindow::ConnectWindow(
     TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles, QWidget* parent)
-    : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, MainWindowFlags)
     , state_(state)
     , dialogs_(dialogs)
     , closeAllThrottles_(std::move(closeAllThrottles))

@@ -6,6 +6,7 @@
 #include "picture_button.h"
 #include "program_info.h"
 #include "topic_tree.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -100,7 +101,7 @@ QIcon TopicIcon(const char* picture)
 } // namespace
 
 HelpWindow::HelpWindow(TrelvoState& state, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, ToolWindowFlags)
     , state_(state)
 {
     setAttribute(Qt::WA_DeleteOnClose);

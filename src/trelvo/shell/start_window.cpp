@@ -5,6 +5,7 @@
 #include "picture_button.h"
 #include "program_info.h"
 #include "throttle_control.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -16,9 +17,7 @@
 namespace tvx {
 
 StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, MainWindowFlags)
     , state_(state)
     , dialogs_(dialogs)
     , help_(state)

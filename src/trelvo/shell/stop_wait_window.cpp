@@ -1,4 +1,5 @@
 #include "stop_wait_window.h"
+#include "window_flags.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 namespace tvx {
 
 StopWaitWindow::StopWaitWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("StopWaitWindow"));
     setWindowTitle(QStringLiteral("Bitte warten..."));

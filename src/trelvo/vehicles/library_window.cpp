@@ -9,6 +9,7 @@
 #include "record_list.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ constexpr int TakeOverGap = 35; // take-over button at y = client height - 35
 } // namespace
 
 LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const QString& fileName)
-    : QWidget(&host, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(&host, ToolWindowFlags)
     , state_(state)
     , host_(host)
 {

@@ -14,6 +14,7 @@
 #include "trelvo_state.h"
 #include "vehicle_editor.h"
 #include "vehicle_files.h"
+#include "window_flags.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,9 +44,7 @@ PictureButton* AddButton(QWidget* window, int x, int y, const char* picture, con
 } // namespace
 
 ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, MainWindowFlags)
     , state_(state)
     , dialogs_(dialogs)
     , fileName_(NewFileName)
