@@ -24,6 +24,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
 // save's temporary files elsewhere (which end in a random part and ".tmp",
 // are created new for each save and never reused): beside the file, short,
 // so that any file name leaves room for it.
-std::filesystem::path SaveTemporaryPath(const std::filesystem::path& file);
+std::filesystem::path SaveTemporaryPath(const std::filesystem::path& target);
 
 } // namespace tvx

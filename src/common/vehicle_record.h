@@ -33,6 +33,11 @@ constexpr int ClipboardRecord = 0;
 constexpr int FirstFileRecord = 1; // 1..255: the open vehicle file
 constexpr int WorkingCopyRecord = 256; // the editor's working copy
 constexpr int LibraryBase = 300; // library record m is LibraryBase + m
+// The table index of library record m.
+constexpr std::size_t LibraryIndex(int m)
+{
+    return static_cast<std::size_t>(LibraryBase) + static_cast<std::size_t>(m);
+}
 constexpr const char* EmptyRecordName = "--------";
 
 // 557 records, all zero records at start.

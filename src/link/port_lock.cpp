@@ -100,7 +100,10 @@ bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<st
     const std::string name = PortLockName(devicePath);
     for (const std::string& folder : folders) {
         std::string bytes;
-        if (ReadLockFile(folder + "/" + name, bytes) && ProcessLives(PortLockPid(bytes)))
+        std::string path = folder;
+        path += '/';
+        path += name;
+        if (ReadLockFile(path, bytes) && ProcessLives(PortLockPid(bytes)))
             return true;
     }
     return false;

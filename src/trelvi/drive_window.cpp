@@ -224,7 +224,7 @@ void DriveWindow::BindKeys()
 {
     // The five keys act whichever control has the focus, so the arrow keys
     // never move the slider or a list directly.
-    const auto key = [this](int k, std::function<void()> action) {
+    const auto key = [this](int k, const std::function<void()>& action) {
         auto* shortcut = new QShortcut(QKeySequence(k), this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, action] {

@@ -48,7 +48,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     setWindowTitle(Title + QStringLiteral("   ") + QFileInfo(fileName).fileName());
 
     for (int m = 1; m <= RecordCount; ++m)
-        list_->ShowRecord(m, state_.Records[static_cast<std::size_t>(LibraryBase + m)]);
+        list_->ShowRecord(m, state_.Records[LibraryIndex(m)]);
     cursor_ = 1;
     list_->SelectNumber(cursor_);
 }
