@@ -60,6 +60,7 @@ struct Child {
 bool Spawn(Child& child, std::vector<std::string> args, int keepFd = -1)
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -94,6 +94,7 @@ TEST(Settings, ShortAndDamagedFilesReadWithoutComplaint)
 {
     TestDir dir;
     std::vector<std::string> lines;
+    lines.reserve(32);
     for (int i = 0; i < 32; ++i)
         lines.push_back(i % 3 == 2 ? std::to_string(i) : "L" + std::to_string(i));
     Spit(dir / SettingsFileName, JoinCrLf(lines));

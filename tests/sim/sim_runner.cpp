@@ -53,6 +53,7 @@ bool SimRunner::Start(const std::vector<std::string>& args, bool standardArgs)
         for (int fd : { in[0], in[1], out[0], out[1], errFile })
             close(fd);
         std::vector<char*> argv;
+        argv.reserve(all.size() + 1);
         for (std::string& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -68,7 +68,7 @@ QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QStr
     Record({ QStringLiteral("open"), title, {}, preset, filter });
     if (FileNames.empty())
         return {};
-    const QString f = FileNames.front();
+    QString f = FileNames.front();
     FileNames.pop_front();
     return f;
 }
@@ -78,7 +78,7 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QStr
     Record({ QStringLiteral("save"), title, {}, preset, filter });
     if (FileNames.empty())
         return {};
-    const QString f = FileNames.front();
+    QString f = FileNames.front();
     FileNames.pop_front();
     return f;
 }

@@ -49,9 +49,9 @@ protected:
     {
         StoredRecord r {};
         const ThrottleName codes = EncodeVehicleName(ToWin1252(QString::fromUtf8(name)), state->Tables);
-        for (int i = 0; i < 8; ++i) {
-            r[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)];
-            r[static_cast<std::size_t>(8 + i)] = values[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < 8; ++i) {
+            r[i] = codes[i];
+            r[8 + i] = values[i];
         }
         return r;
     }

@@ -98,9 +98,8 @@ TEST_F(VehicleFileTest, UmlautsAndOddNumbersRoundTrip)
     ASSERT_EQ(lines.size(), 2550u);
     const std::vector<std::string> firstRecord(lines.begin(), lines.begin() + 9);
     EXPECT_EQ(firstRecord,
-        (std::vector<std::string> { "K\xF6"
-                                    "f II",
-            "3", "12.3", "0.0", "7.3", "120", "100", "250", "0" }));
+        (std::vector<std::string> {
+            std::string("K\xF6") + "f II", "3", "12.3", "0.0", "7.3", "120", "100", "250", "0" }));
     EXPECT_EQ(lines[254 * 9],
         "\xC4\xD6\xDC\xDF"
         "Langname");
