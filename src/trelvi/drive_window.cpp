@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "names_progress_window.h"
 #include "picture_button.h"
+#include "status_bar.h"
 #include "vehicle_editor.h"
 #include "window_flags.h"
 
@@ -180,15 +181,12 @@ void DriveWindow::BuildDriveControls()
 
 void DriveWindow::BuildStatusBar()
 {
-    statusBar_ = new QStatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
-    statusField_ = new QLabel(statusBar_);
-    statusField_->setObjectName(QStringLiteral("statusField"));
+    const StatusBarParts status
+        = MakeStatusBar(this, QRect(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight),
+            QStringLiteral("statusBar"), QStringLiteral("statusField"));
+    statusBar_ = status.Bar;
+    statusField_ = status.Field;
     statusField_->setTextFormat(Qt::PlainText);
-    statusBar_->addWidget(statusField_, 1);
 }
 
 void DriveWindow::ConnectControls()

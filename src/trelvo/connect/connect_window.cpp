@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "picture_button.h"
 #include "qt_serial_port.h"
+#include "status_bar.h"
 #include "window_flags.h"
 
 #include <QCloseEvent>
@@ -114,15 +115,12 @@ void ConnectWindow::CreateControls()
         row->setText(AddressColumn, QString::number(i));
     }
 
-    statusBar_ = new QStatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("StatusBar"));
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
-    statusField_ = new QLabel(statusBar_);
-    statusField_->setObjectName(QStringLiteral("StatusField"));
+    const StatusBarParts status
+        = MakeStatusBar(this, QRect(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight),
+            QStringLiteral("StatusBar"), QStringLiteral("StatusField"));
+    statusBar_ = status.Bar;
+    statusField_ = status.Field;
     statusField_->setIndent(4);
-    statusBar_->addWidget(statusField_, 1);
 
     connect(search, &QPushButton::clicked, this, &ConnectWindow::SearchDevices);
     connect(check, &QPushButton::clicked, this, &ConnectWindow::CheckDevices);
