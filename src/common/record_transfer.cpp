@@ -5,6 +5,8 @@
 #include "record_commands.h"
 #include "vehicle_files.h"
 
+#include <optional>
+
 namespace tvx {
 
 namespace {
@@ -52,21 +54,23 @@ public:
     }
 
 private:
-    // True when the throttle answered; its reply is then in reply_.
-    bool Exchange(const LinkFrame& request)
+    // The throttle's reply, or none when it did not answer.
+    std::optional<LinkFrame> Exchange(const LinkFrame& request)
     {
         ++result_.Exchanges;
         const LinkExchange exchange = link_.Exchange(request);
-        reply_ = exchange.Reply;
-        return exchange.Result == LinkResult::Ok;
+        if (exchange.Result != LinkResult::Ok)
+            return std::nullopt;
+        return exchange.Reply;
     }
 
     // The throttle on the port must be the selected one and of a known model.
     bool Identify()
     {
-        if (!Exchange(StatusQueryRequest()))
+        const std::optional<LinkFrame> reply = Exchange(StatusQueryRequest());
+        if (!reply)
             return false;
-        const StatusReply status = DecodeStatusReply(reply_);
+        const StatusReply status = DecodeStatusReply(*reply);
         limits_ = UploadLimitsOf(status);
         if (status.Address != job_.SelectedDevice || limits_.MaxVoltage == 0)
             return false;
@@ -80,14 +84,16 @@ private:
             progress_.AtRecord(n);
             VehicleRecord& record = table_[static_cast<std::size_t>(n)];
             if (job_.Kind == TransferKind::Download) {
-                if (!Exchange(ReadVehicleNameRequest(n)))
+                const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
+                if (!name)
                     return false;
-                record.Name = NameOfReply(reply_, tables_);
+                record.Name = NameOfReply(*name, tables_);
                 record.Text.clear();
                 progress_.TableChanged();
-                if (!Exchange(ReadVehicleDataRequest(n)))
+                const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
+                if (!data)
                     return false;
-                StoreDataReply(reply_, record);
+                StoreDataReply(*data, record);
             } else {
                 if (!Exchange(WriteVehicleNameRequest(n, record.Name, tables_)))
                     return false;
@@ -100,7 +106,6 @@ private:
 
     const TransferJob& job_;
     DeviceLink& link_;
-    LinkFrame reply_ {};
     RecordTable& table_;
     const CharTables& tables_;
     TransferProgress& progress_;
