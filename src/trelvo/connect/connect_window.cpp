@@ -4,8 +4,8 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "picture_button.h"
-#include "qt_serial_port.h"
 #include "status_bar.h"
+#include "system_serial_port.h"
 #include "window_flags.h"
 
 #include <QCloseEvent>
@@ -215,7 +215,7 @@ void ConnectWindow::SearchDevices()
 {
     std::vector<std::string> denied;
     {
-        QtSerialPort port;
+        SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
         denied = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
@@ -228,7 +228,7 @@ void ConnectWindow::CheckDevices()
 {
     std::vector<std::string> denied;
     {
-        QtSerialPort port;
+        SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
         denied = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());

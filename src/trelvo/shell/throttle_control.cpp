@@ -5,8 +5,8 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "messages.h"
-#include "qt_serial_port.h"
 #include "stop_wait_window.h"
+#include "system_serial_port.h"
 #include "throttle_launcher.h"
 #include "throttle_process.h"
 #include "throttle_registry.h"
@@ -89,7 +89,7 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
 
 void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process)
 {
-    QtSerialPort port;
+    SystemSerialPort port;
     AfterThrottleEnded(state, dialogs, parent, process, port, SystemClock());
 }
 
@@ -126,7 +126,7 @@ int StopAllTrains(TrelvoState& state)
 
 int CloseAllThrottles(TrelvoState& state)
 {
-    QtSerialPort port;
+    SystemSerialPort port;
     return CloseAllThrottles(state, port);
 }
 
@@ -183,7 +183,7 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
 
 int EndOrphanedThrottles(const std::filesystem::path& workDir)
 {
-    QtSerialPort port;
+    SystemSerialPort port;
     return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir,
         QFileInfo(FindTrelviProgram()).fileName().toStdString(), port, SystemClock());
 }

@@ -2,7 +2,7 @@
 
 #include "dialogs.h"
 #include "encoding.h"
-#include "qt_serial_port.h"
+#include "system_serial_port.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
 
@@ -110,7 +110,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     {
         TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint());
         HostProgress progress(window, host);
-        QtSerialPort port;
+        SystemSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
         result = RunTransfer(job, link, state.Records, state.Tables, progress);
     }
