@@ -67,6 +67,11 @@ QString ThrottleNotStoppedText(const QString& designation)
         .arg(designation);
 }
 
+QString WorkFolderUnusableText(const QString& folder)
+{
+    return QStringLiteral("Der Arbeitsordner %1 kann nicht angelegt oder benutzt werden.").arg(folder);
+}
+
 // ---- Trelvo: vehicle files, library, printing and transfer ----
 
 QString SaveChangesQuestionText()

@@ -50,6 +50,8 @@ QString ThrottleStartFailedText();
 QString ThrottleEndedText(const QString& designation, bool stopped);
 // A Trelvi closed, but neither its stop nor Trelvo's was answered.
 QString ThrottleNotStoppedText(const QString& designation);
+// Windows: the working folder in the documents folder cannot be made or entered.
+QString WorkFolderUnusableText(const QString& folder);
 
 // ---- Trelvo: vehicle files, library, printing and transfer ----
 
