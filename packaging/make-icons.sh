@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the menu icons trelvo-128.png and trelvo-48.png from the throttle
-# picture of the start window (assets/TVX_Bild.bmp): the case is cut out, its
-# corners made transparent and the whole set on a square. Run after that
-# picture changes; the icons are committed. Needs ImageMagick.
+# Makes the menu icons trelvo-128.png and trelvo-48.png, and the Windows
+# icon trelvo.ico (the programs, the installer and the start menu), from the
+# throttle picture of the start window (assets/TVX_Bild.bmp): the case is cut
+# out, its corners made transparent and the whole set on a square. Run after
+# that picture changes; the icons are committed. Needs ImageMagick.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 square="$(mktemp --suffix=.png)"
@@ -13,3 +14,5 @@ trap 'rm -f "$square"' EXIT
 for size in 128 48; do
   /usr/bin/convert "$square" -resize "${size}x${size}" -strip "$here/trelvo-$size.png"
 done
+# Windows picks the size it needs from the one file.
+/usr/bin/convert "$square" -strip -define icon:auto-resize=128,48,32,16 "$here/trelvo.ico"
