@@ -440,27 +440,7 @@ namespace {
 
 constexpr int MaxLinks = 40; // as the system's own limit for a path
 
-#ifdef _WIN32
-
-// Where a save through symbolic links lands: each link followed in turn,
-// also one whose file does not exist yet, so that the link stays and its
-// target is written. False for a loop.
-bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target)
-{
-    target = path;
-    for (int hop = 0; hop <= MaxLinks; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
-            return true;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec)
-            return false;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return false;
-}
-
-#else
+#ifndef _WIN32
 
 // The rule the kernel applies with fs.protected_symlinks: a link is followed
 // when it is the user's own, when its folder is not both sticky and
@@ -477,12 +457,37 @@ bool MayFollowLink(const struct stat& link, const struct stat& folder)
     return folder.st_uid == link.st_uid;
 }
 
-// Where a save through symbolic links lands, as a path without links: each
-// part of the path is looked at in turn and every link followed (also one
-// whose file does not exist yet, so that the link stays and its target is
-// written), but only where MayFollowLink allows it. False for a loop, a
-// link not to be followed, a missing folder or a name ending in "/".
-bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target)
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+
+// Each link followed in turn, also one whose file does not exist yet, so
+// that the link stays and its target is written. False for a loop.
+bool ResolveWriteTarget(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    target = path;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+            return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return false;
+}
+
+#else
+
+// A path without links: each part of the path is looked at in turn and every
+// link followed (also one whose file does not exist yet, so that a save keeps
+// the link and writes its target), but only where MayFollowLink allows it.
+// False for a loop, a link not to be followed, a missing folder or a name
+// ending in "/".
+bool ResolveWriteTarget(const std::filesystem::path& path, std::filesystem::path& target)
 {
     if (path.empty() || !path.has_filename())
         return false;
@@ -533,12 +538,10 @@ bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path&
 
 #endif
 
-} // namespace
-
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::path target;
-    if (!ResolveSaveTarget(path, target))
+    if (!ResolveWriteTarget(path, target))
         return false;
     return ReplaceFile(target, bytes);
 }
