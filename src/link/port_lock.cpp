@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -118,8 +119,12 @@ std::string PortLockPath(const std::string& devicePath, const std::vector<std::s
     for (const std::string& folder : folders) {
         const std::string path = folder + "/" + name;
         struct stat st;
-        if (access(folder.c_str(), R_OK) == 0 && (stat(path.c_str(), &st) == 0 || access(folder.c_str(), W_OK) == 0))
-            return path;
+        if (access(folder.c_str(), R_OK) != 0 || (stat(path.c_str(), &st) != 0 && access(folder.c_str(), W_OK) != 0))
+            continue;
+        // Named by the folder's real place (/var/lock is a link to /run/lock
+        // on Debian), as the user finds it in the help.
+        char real[PATH_MAX];
+        return realpath(folder.c_str(), real) ? std::string(real) + "/" + name : path;
     }
     return {};
 }

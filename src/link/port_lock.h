@@ -20,8 +20,9 @@ long PortLockPid(const std::string& bytes);
 
 // The lock file Qt's serial port uses for the device, chosen as Qt chooses
 // it: in the first of the folders that this user may read and that holds
-// the file already or may be written. Locks elsewhere mean nothing to the
-// port (and anybody may put one into /tmp). Empty when no folder fits.
+// the file already or may be written, named by the folder's real path.
+// Locks elsewhere mean nothing to the port (and anybody may put one into
+// /tmp). Empty when no folder fits.
 std::string PortLockPath(const std::string& devicePath, const std::vector<std::string>& folders);
 
 enum class PortLockState {
