@@ -52,6 +52,35 @@ void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& devi
     devices.push_back(device);
 }
 
+std::string PortLockHint(const std::vector<std::string>& lockFiles)
+{
+    if (lockFiles.empty())
+        return {};
+    std::string list;
+    for (const std::string& file : lockFiles)
+        list += (list.empty() ? "" : ", ") + file;
+    if (lockFiles.size() == 1)
+        return "Die Schnittstelle ist durch die Sperrdatei " + list
+            + " blockiert, die nicht \xFC"
+              "bernommen werden kann: Ein Administrator muss sie l\xF6schen.";
+    return "Die Schnittstellen sind durch die Sperrdateien " + list
+        + " blockiert, die nicht \xFC"
+          "bernommen werden k\xF6nnen: Ein Administrator muss sie l\xF6schen.";
+}
+
+void PortHints::Note(const std::string& deniedDevice, const std::string& stuckLock)
+{
+    NoteDeniedDevice(DeniedDevices, deniedDevice);
+    NoteDeniedDevice(StuckLocks, stuckLock); // the same rule: once each, "" ignored
+}
+
+std::string PortHints::Text() const
+{
+    const std::string denied = PortPermissionHint(DeniedDevices);
+    const std::string locks = PortLockHint(StuckLocks);
+    return denied.empty() || locks.empty() ? denied + locks : denied + " " + locks;
+}
+
 DeviceLink::DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock)
     : port_(port)
     , clock_(clock)

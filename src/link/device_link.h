@@ -24,6 +24,25 @@ std::string PortPermissionHint(const std::vector<std::string>& devices);
 // Adds a device once, keeping the order of first denial; ignores "".
 void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& device);
 
+// The one hint for ports that lock files keep busy although this user may
+// not take them over (Windows-1252), naming the files and what to do:
+// "Die Schnittstelle ist durch die Sperrdatei ... blockiert, ...". Empty for
+// no files.
+std::string PortLockHint(const std::vector<std::string>& lockFiles);
+
+// Why ports did not open, gathered over a search, a check, a transfer or a
+// poll: the devices this user may not open and the lock files that keep
+// ports busy, each once.
+struct PortHints {
+    std::vector<std::string> DeniedDevices;
+    std::vector<std::string> StuckLocks;
+
+    // What one open attempt found (either may be "").
+    void Note(const std::string& deniedDevice, const std::string& stuckLock);
+    // Both hints, the permission's first, joined by a blank; "" for none.
+    std::string Text() const;
+};
+
 // What one exchange brought: its result and the frame received. Reply holds
 // the received frame for Ok, Rejected and BadChecksum; after a port error or
 // silence nothing was taken and it is all zero.
@@ -45,6 +64,8 @@ public:
     void Close();
     // The device the last open attempt was not permitted to open, or "".
     std::string DeniedDevice() const { return port_.DeniedDevice(); }
+    // The lock file that kept the last open attempt from the port, or "".
+    std::string StuckLock() const { return port_.StuckLock(); }
 
     // Sends request (checksum filled in here) and waits for its reply.
     LinkExchange Exchange(LinkFrame request);

@@ -94,11 +94,21 @@ bool QtSerialPort::Open(const std::string& name)
     Close();
     busy_ = false;
     deniedDevice_.clear();
+    stuckLock_.clear();
     const QString path = ResolvePortPath(QString::fromStdString(name));
     if (path.isEmpty())
         return false;
-    // Qt takes over some locks of programs that still run; those keep the port.
-    if (PortLockedByLiveProcess(path.toStdString(), PortLockFolders())) {
+    // Qt takes over some locks of programs that still run; those keep the
+    // port. A lock it cannot take over keeps it too, and is named.
+    const std::string lock = PortLockPath(path.toStdString(), PortLockFolders());
+    switch (CheckPortLock(lock)) {
+    case PortLockState::Free:
+        break;
+    case PortLockState::Stuck:
+        stuckLock_ = lock;
+        busy_ = true;
+        return false;
+    case PortLockState::Live:
         busy_ = true;
         return false;
     }

@@ -13,8 +13,9 @@ public:
 
     // Opens "COM<n>" exclusively with 57600 8N1, no flow control, raw bytes.
     virtual bool Open(const std::string& name) = 0;
-    // True when the last Open failed because a running program holds the
-    // port (its lock names a live process): the device is there, just busy.
+    // True when the last Open failed because a lock file holds the port (it
+    // names a running process, or it cannot be taken over): the device is
+    // there, just busy.
     virtual bool OpenFoundBusy() const { return false; }
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
@@ -35,6 +36,10 @@ public:
     // The device the last Open could not open because this user may not
     // (no read and write permission); empty after any other outcome.
     virtual std::string DeniedDevice() const { return {}; }
+    // The lock file that kept the last Open from the port although no
+    // running program holds it, because this user may not take it over
+    // (another user's lock of an ended program); empty otherwise.
+    virtual std::string StuckLock() const { return {}; }
 };
 
 // Millisecond clock, replaceable so that tests can run the reply wait

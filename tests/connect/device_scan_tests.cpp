@@ -160,8 +160,9 @@ TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnceWithTheRemedy)
     table[2].ComPort = 2;
     table[3].ComPort = 5;
 
-    const std::vector<std::string> found = SearchDevices(table, ports, clock, {});
-    EXPECT_EQ(found, (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyUSB1" }));
+    const PortHints found = SearchDevices(table, ports, clock, {});
+    EXPECT_EQ(found.DeniedDevices, (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyUSB1" }));
+    EXPECT_TRUE(found.StuckLocks.empty());
     EXPECT_EQ(table[5].StatusText, "TVX bereit"); // the rest of the search is unchanged
     EXPECT_EQ(table[1].StatusText, "---");
     EXPECT_EQ(ScanDoneText("Suche abgeschlossen", found),
@@ -170,13 +171,44 @@ TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnceWithTheRemedy)
 
     table[1].ComPort = 3;
     table[3].ComPort = 5;
-    const std::vector<std::string> checked = CheckDevices(table, ports, clock, {});
-    EXPECT_EQ(checked, std::vector<std::string> { "/dev/ttyUSB0" });
+    const PortHints checked = CheckDevices(table, ports, clock, {});
+    EXPECT_EQ(checked.DeniedDevices, std::vector<std::string> { "/dev/ttyUSB0" });
     EXPECT_EQ(table[1].StatusText, "---");
 
     ports.Denied.clear();
-    EXPECT_TRUE(CheckDevices(table, ports, clock, {}).empty());
+    EXPECT_TRUE(CheckDevices(table, ports, clock, {}).DeniedDevices.empty());
     EXPECT_EQ(ScanDoneText("Kontrolle abgeschlossen", {}), "Kontrolle abgeschlossen");
+}
+
+TEST(ScanLocks, ALockThatCannotBeTakenOverKeepsTheEntryAndIsNamed)
+{
+    // Another user's lock of an ended program (a crashed "sudo trelvo")
+    // holds COM3 and COM7; the search must not cost entry 2 its port.
+    ScriptedPorts ports;
+    CountingClock clock;
+    ports.StuckLocks["COM3"] = "/run/lock/LCK..ttyUSB0";
+    ports.StuckLocks["COM7"] = "/run/lock/LCK..ttyUSB1";
+    ports.Denied["COM4"] = "/dev/ttyS0";
+    DeviceTableType table;
+    table[2].ComPort = 3;
+
+    const PortHints found = SearchDevices(table, ports, clock, {});
+    EXPECT_EQ(table[2].ComPort, 3);
+    EXPECT_EQ(table[2].StatusText, "belegt");
+    EXPECT_EQ(found.StuckLocks, (std::vector<std::string> { "/run/lock/LCK..ttyUSB0", "/run/lock/LCK..ttyUSB1" }));
+    EXPECT_EQ(ScanDoneText("Suche abgeschlossen", found),
+        "Suche abgeschlossen. " + PortPermissionHint({ "/dev/ttyS0" })
+            + " Die Schnittstellen sind durch die Sperrdateien /run/lock/LCK..ttyUSB0, "
+              "/run/lock/LCK..ttyUSB1 blockiert, die nicht \xFC"
+              "bernommen werden k\xF6nnen: Ein Administrator muss sie l\xF6schen.");
+
+    const PortHints checked = CheckDevices(table, ports, clock, {});
+    EXPECT_EQ(table[2].StatusText, "belegt");
+    EXPECT_EQ(table[2].ComPort, 3);
+    EXPECT_EQ(ScanDoneText("Kontrolle abgeschlossen", checked),
+        "Kontrolle abgeschlossen. Die Schnittstelle ist durch die Sperrdatei /run/lock/LCK..ttyUSB0 blockiert, "
+        "die nicht \xFC"
+        "bernommen werden kann: Ein Administrator muss sie l\xF6schen.");
 }
 
 } // namespace

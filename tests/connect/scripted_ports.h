@@ -50,10 +50,13 @@ public:
     std::map<std::string, std::string> Denied;
 
     std::vector<std::string> Busy; // held by a running program
+    // Ports kept busy by a lock that cannot be taken over, with the lock file.
+    std::map<std::string, std::string> StuckLocks;
     bool Open(const std::string& name) override
     {
         Close();
-        busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end();
+        busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end() || StuckLocks.count(name) != 0;
+        stuck_ = StuckLocks.count(name) != 0 ? StuckLocks[name] : std::string();
         denied_.clear();
         if (Denied.count(name) != 0) {
             denied_ = Denied[name];
@@ -92,11 +95,13 @@ public:
     bool TakeLineError() override { return false; }
     void WaitForData(int) override { }
     std::string DeniedDevice() const override { return denied_; }
+    std::string StuckLock() const override { return stuck_; }
 
 private:
     std::string current_;
     bool busy_ = false;
     std::string denied_;
+    std::string stuck_;
 };
 
 } // namespace tvx

@@ -47,6 +47,8 @@ public:
 
     // Ports this user may not open, with their devices.
     std::map<std::string, std::string> Denied;
+    // Ports kept busy by a lock that cannot be taken over, with the lock file.
+    std::map<std::string, std::string> StuckLocks;
 
     bool Open(const std::string& name) override
     {
@@ -54,7 +56,9 @@ public:
         open_ = false;
         const auto denied = Denied.find(name);
         denied_ = denied == Denied.end() ? std::string() : denied->second;
-        if (!denied_.empty())
+        const auto stuck = StuckLocks.find(name);
+        stuck_ = stuck == StuckLocks.end() ? std::string() : stuck->second;
+        if (!denied_.empty() || !stuck_.empty())
             return false;
         for (const auto& e : Existing)
             if (e == name)
@@ -117,6 +121,8 @@ public:
     }
 
     std::string DeniedDevice() const override { return denied_; }
+    bool OpenFoundBusy() const override { return !stuck_.empty(); }
+    std::string StuckLock() const override { return stuck_; }
 
 private:
     void Deliver()
@@ -131,6 +137,7 @@ private:
     FakeClock& clock_;
     bool open_ = false;
     std::string denied_;
+    std::string stuck_;
     std::deque<std::uint8_t> input_;
     ScriptedReply pending_;
     bool hasPending_ = false;

@@ -268,6 +268,13 @@ TEST_F(TransferTest, APortThisUserMayNotOpenIsNamed)
     result = Run(TransferKind::Download);
     EXPECT_EQ(result.Outcome, TransferOutcome::PortUnavailable);
     EXPECT_EQ(result.DeniedDevice, "");
+    EXPECT_EQ(result.StuckLock, "");
+
+    port.StuckLocks["COM9"] = "/run/lock/LCK..ttyUSB0"; // another user's lock of an ended program
+    result = Run(TransferKind::Download);
+    EXPECT_EQ(result.Outcome, TransferOutcome::PortUnavailable);
+    EXPECT_EQ(result.StuckLock, "/run/lock/LCK..ttyUSB0");
+    EXPECT_TRUE(port.Written.empty());
 }
 
 TEST_F(TransferTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)

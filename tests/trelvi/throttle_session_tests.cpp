@@ -222,6 +222,14 @@ TEST_F(SessionTest, APortThisUserMayNotOpenIsNamedInTheStatusPictureTip)
     session.Poll({});
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(session.View().StatusTip, "");
+
+    // Another user's lock of an ended program holds the port.
+    port.StuckLocks["COM1"] = "/run/lock/LCK..ttyUSB0";
+    session.Poll({});
+    EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
+    EXPECT_EQ(session.View().StatusTip,
+        "Die Schnittstelle ist durch die Sperrdatei /run/lock/LCK..ttyUSB0 blockiert, die nicht \xFC"
+        "bernommen werden kann: Ein Administrator muss sie l\xF6schen.");
 }
 
 TEST_F(SessionTest, VoltagesFollowFullScale)

@@ -4,10 +4,19 @@
 #include "program_info.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
 
 namespace tvx::test {
 namespace {
@@ -149,6 +158,61 @@ TEST_F(PrintingTest, NothingPrintedIsReported)
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
+
+// Links, pipes and owners: POSIX only.
+#ifndef _WIN32
+TEST_F(PrintingTest, APdfIsSavedLikeEveryOtherFile)
+{
+    // Through the user's own link (to a file that does not exist yet) the
+    // linked file is written and the link stays.
+    const QString real = dir.filePath(QStringLiteral("echt.pdf"));
+    ASSERT_TRUE(QFile::link(real, pdf));
+    OpenWindow();
+    dialogs.PrintAnswers = { true };
+    dialogs.PdfFile = pdf;
+    Press("Nur belegte Datensätze drucken");
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+    EXPECT_EQ(PdfPages().size(), 1);
+
+    // A named pipe in the PDF's place: refused at once (Qt alone would wait
+    // for a reader for ever), and another user's link in a shared sticky
+    // folder: not followed.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::vector<QString> refused { pipe };
+    const QString shared = dir.filePath(QStringLiteral("geteilt"));
+    const QString victim = dir.filePath(QStringLiteral("bashrc"));
+    if (geteuid() == 0) {
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alt\n");
+        file.close();
+        const QString link = shared + QStringLiteral("/Tfz-Daten.pdf");
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(lchown(QFile::encodeName(link).constData(), 4321, 4321), 0);
+        refused.push_back(link);
+    }
+    for (const QString& target : refused) {
+        SCOPED_TRACE(target.toStdString());
+        dialogs.Clear();
+        dialogs.PrintAnswers = { true };
+        dialogs.PdfFile = target;
+        Press("Nur belegte Datensätze drucken");
+        ASSERT_EQ(dialogs.Shown.size(), 2u);
+        EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
+    }
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    if (geteuid() == 0) {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("alt\n"));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
+    }
+}
+#endif
 
 } // namespace
 } // namespace tvx::test

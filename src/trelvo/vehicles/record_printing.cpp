@@ -1,18 +1,21 @@
 #include "record_printing.h"
 
 #include "assets.h"
+#include "atomic_replace.h"
 #include "dialogs.h"
 #include "encoding.h"
 #include "fonts.h"
 #include "print_layout.h"
 #include "program_info.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScreen>
 
@@ -150,6 +153,32 @@ bool PrintRecordPages(QPagedPaintDevice& device, const RecordTable& records, boo
     return painter.end();
 }
 
+namespace {
+
+// A PDF file is saved like every other file: drawn into memory with the
+// printer's page layout and resolution, then written by the safe save. Qt
+// would write it straight to the chosen name, cutting the old file first and
+// following any link, also another user's in a shared folder.
+bool PrintToPrinterOrPdf(QPrinter& printer, const RecordTable& records, bool onlyInUse, const QString& fileName)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return PrintRecordPages(printer, records, onlyInUse, fileName);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        if (!PrintRecordPages(writer, records, onlyInUse, fileName))
+            return false;
+    }
+    return WriteFileAtomically(ToPath(printer.outputFileName()), pdf.data().toStdString());
+}
+
+} // namespace
+
 void PrintRecords(
     const RecordTable& records, bool onlyInUse, const QString& fileName, Dialogs& dialogs, QWidget* parent)
 {
@@ -161,7 +190,7 @@ void PrintRecords(
     }
     // A job that cannot be started or finished is reported too, so that a
     // failed print is never taken for a done one.
-    if (!PrintRecordPages(printer, records, onlyInUse, fileName))
+    if (!PrintToPrinterOrPdf(printer, records, onlyInUse, fileName))
         dialogs.Message(parent, WarningTitle, RecordsNotPrintedText());
 }
 
