@@ -17,12 +17,14 @@ constexpr int TrelviPollIntervalMs = 5;
 
 std::string PortName(int portNumber); // 3 -> "COM3"
 
-// The one hint for a user who may not open serial ports, naming the devices
-// (Windows-1252): "Keine Berechtigung f\xFCr /dev/ttyUSB0: ...". Empty
-// for no devices.
-std::string PortPermissionHint(const std::vector<std::string>& devices);
-// Adds a device once, keeping the order of first denial; ignores "".
-void NoteDeniedDevice(std::vector<std::string>& devices, const std::string& device);
+// The one hint for a user who may not open serial ports (Windows-1252): the
+// devices, and the group that may open them or else that only an
+// administrator can help ("Keine Berechtigung f\xFCr /dev/ttyUSB0. Nehmen
+// Sie Ihren Benutzer in die Gruppe \x84dialout\x93 auf ..."). Empty for none.
+std::string PortPermissionHint(const std::vector<PortDenial>& denials);
+// Adds a denial once per device, keeping the order of first denial; ignores
+// one without a device.
+void NoteDeniedDevice(std::vector<PortDenial>& denials, const PortDenial& denial);
 
 // What one exchange brought: its result and the frame received. Reply holds
 // the received frame for Ok, Rejected and BadChecksum; after a port error or
@@ -43,8 +45,8 @@ public:
     bool OpenDevicePort();
     bool IsOpen() const;
     void Close();
-    // The device the last open attempt was not permitted to open, or "".
-    std::string DeniedDevice() const { return port_.DeniedDevice(); }
+    // The device the last open attempt was not permitted to open, if any.
+    PortDenial DeniedDevice() const { return port_.DeniedDevice(); }
 
     // Sends request (checksum filled in here) and waits for its reply.
     LinkExchange Exchange(LinkFrame request);

@@ -45,14 +45,14 @@ public:
     void DiscardInput() override;
     bool TakeLineError() override;
     void WaitForData(int timeoutMs) override;
-    std::string DeniedDevice() const override { return deniedDevice_; }
+    PortDenial DeniedDevice() const override { return denied_; }
 
 private:
     void DropIfGone();
 
     LowLatencyRequest lowLatency_;
     std::unique_ptr<QSerialPort> port_;
-    std::string deniedDevice_;
+    PortDenial denied_;
     bool lineError_ = false; // a line error since the last TakeLineError
     bool gone_ = false; // the device has vanished
     bool busy_ = false; // the last Open met a live program's lock

@@ -134,7 +134,7 @@ void ThrottleSession::Poll(PointerPos pointer)
     const LinkExchange exchange = Send(request);
     const LinkResult result = exchange.Result;
     // A port this user may not open says so in the status picture's tooltip.
-    std::vector<std::string> denied;
+    std::vector<PortDenial> denied;
     if (result == LinkResult::PortError)
         NoteDeniedDevice(denied, link_.DeniedDevice());
     view_.StatusTip = PortPermissionHint(denied);

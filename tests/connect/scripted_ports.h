@@ -47,14 +47,14 @@ public:
     std::vector<std::uint8_t> Input; // bytes waiting
     int Closes = 0;
     // Ports this user may not open, with their devices.
-    std::map<std::string, std::string> Denied;
+    std::map<std::string, PortDenial> Denied;
 
     std::vector<std::string> Busy; // held by a running program
     bool Open(const std::string& name) override
     {
         Close();
         busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end();
-        denied_.clear();
+        denied_ = {};
         if (Denied.count(name) != 0) {
             denied_ = Denied[name];
             return false;
@@ -91,12 +91,12 @@ public:
     void DiscardInput() override { Input.clear(); }
     bool TakeLineError() override { return false; }
     void WaitForData(int) override { }
-    std::string DeniedDevice() const override { return denied_; }
+    PortDenial DeniedDevice() const override { return denied_; }
 
 private:
     std::string current_;
     bool busy_ = false;
-    std::string denied_;
+    PortDenial denied_;
 };
 
 } // namespace tvx

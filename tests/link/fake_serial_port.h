@@ -46,15 +46,15 @@ public:
     std::size_t InputSize() const { return input_.size(); }
 
     // Ports this user may not open, with their devices.
-    std::map<std::string, std::string> Denied;
+    std::map<std::string, PortDenial> Denied;
 
     bool Open(const std::string& name) override
     {
         OpenCalls.push_back(name);
         open_ = false;
         const auto denied = Denied.find(name);
-        denied_ = denied == Denied.end() ? std::string() : denied->second;
-        if (!denied_.empty())
+        denied_ = denied == Denied.end() ? PortDenial() : denied->second;
+        if (!denied_.Device.empty())
             return false;
         for (const auto& e : Existing)
             if (e == name)
@@ -116,7 +116,7 @@ public:
         }
     }
 
-    std::string DeniedDevice() const override { return denied_; }
+    PortDenial DeniedDevice() const override { return denied_; }
 
 private:
     void Deliver()
@@ -130,7 +130,7 @@ private:
 
     FakeClock& clock_;
     bool open_ = false;
-    std::string denied_;
+    PortDenial denied_;
     std::deque<std::uint8_t> input_;
     ScriptedReply pending_;
     bool hasPending_ = false;

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         if (port.Open(argv[3]))
             std::puts("opened");
         else
-            std::printf("failed %s\n", port.DeniedDevice().c_str());
+            std::printf("failed %s %s\n", port.DeniedDevice().Device.c_str(), port.DeniedDevice().Group.c_str());
         return 0;
     }
     if (argc != 2)

@@ -4,6 +4,8 @@
 // show lives under "Both programs".
 #pragma once
 
+#include "serial_port.h"
+
 #include <QString>
 
 #include <string>
@@ -67,7 +69,7 @@ QString UploadPortText();
 QString UnreadCharTableText();
 // The message for a port that did not open; a port this user may not open
 // adds the permission hint as a further line.
-QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
+QString PortUnavailableText(TransferKind kind, const PortDenial& deniedDevice);
 
 // ---- Trelvi ----
 

@@ -213,7 +213,7 @@ ScanObserver ConnectWindow::ProgressObserver()
 
 void ConnectWindow::SearchDevices()
 {
-    std::vector<std::string> denied;
+    std::vector<PortDenial> denied;
     {
         QtSerialPort port;
         BusyCursor busy;
@@ -226,7 +226,7 @@ void ConnectWindow::SearchDevices()
 
 void ConnectWindow::CheckDevices()
 {
-    std::vector<std::string> denied;
+    std::vector<PortDenial> denied;
     {
         QtSerialPort port;
         BusyCursor busy;

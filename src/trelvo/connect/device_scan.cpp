@@ -40,10 +40,10 @@ void Report(const ScanObserver& observer, const std::string& text)
 
 } // namespace
 
-std::vector<std::string> SearchDevices(
+std::vector<PortDenial> SearchDevices(
     DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
-    std::vector<std::string> denied;
+    std::vector<PortDenial> denied;
     std::array<int, DeviceCount> before {};
     for (int i = 0; i < DeviceCount; ++i) {
         before[static_cast<std::size_t>(i)] = table[i].ComPort;
@@ -56,7 +56,10 @@ std::vector<std::string> SearchDevices(
         const ProbeResult probe = ProbeDevice(port, clock, n);
         if (probe.Outcome == ProbeOutcome::Busy)
             busy.push_back(n);
-        NoteDeniedDevice(denied, probe.DeniedDevice);
+        // A port nobody chose (the machine's own, while the port folder
+        // names others) is no reason to ask for rights.
+        if (!probe.DeniedDevice.Unassigned)
+            NoteDeniedDevice(denied, probe.DeniedDevice);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for
@@ -86,10 +89,10 @@ std::vector<std::string> SearchDevices(
     return denied;
 }
 
-std::vector<std::string> CheckDevices(
+std::vector<PortDenial> CheckDevices(
     DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
-    std::vector<std::string> denied;
+    std::vector<PortDenial> denied;
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceEntry& entry = table[i];
         Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
@@ -121,7 +124,7 @@ std::vector<std::string> CheckDevices(
     return denied;
 }
 
-std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices)
+std::string ScanDoneText(const char* done, const std::vector<PortDenial>& deniedDevices)
 {
     const std::string hint = PortPermissionHint(deniedDevices);
     return hint.empty() ? std::string(done) : std::string(done) + ". " + hint;

@@ -38,16 +38,17 @@ struct ScanObserver {
 // entry whose port was busy (held by a running program, such as a Trelvi)
 // keeps that port unless another entry's throttle answered there: a busy
 // port says nothing about the throttle behind it.
-// Both return the devices that this user may not open, for the hint.
-std::vector<std::string> SearchDevices(
+// Both return the devices that this user may not open, for the hint; the
+// search leaves out unassigned ones (see PortDenial).
+std::vector<PortDenial> SearchDevices(
     DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.
-std::vector<std::string> CheckDevices(
+std::vector<PortDenial> CheckDevices(
     DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // The status-bar text after a search or check: done, then the permission
 // hint when some port was not permitted (Windows-1252).
-std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices);
+std::string ScanDoneText(const char* done, const std::vector<PortDenial>& deniedDevices);
 
 } // namespace tvx

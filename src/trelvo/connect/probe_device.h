@@ -23,7 +23,7 @@ enum class ProbeOutcome {
 struct ProbeResult {
     ProbeOutcome Outcome = ProbeOutcome::NoPort;
     LinkFrame Reply {}; // valid for Reply and BadReply
-    std::string DeniedDevice; // NoPort because this user may not open it
+    PortDenial DeniedDevice; // NoPort because this user may not open it
 };
 
 // Opens "COM<portNumber>", sends the status query, waits ProbeWaitMs once and
