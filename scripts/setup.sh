@@ -12,6 +12,7 @@ PKGS=(
   openbox xdotool x11-utils libxcb1-dev xdg-user-dirs
   libreoffice-calc-nogui
   g++-mingw-w64-x86-64-posix googletest wine64
+  python3-markdown
   locales
 )
 missing=()

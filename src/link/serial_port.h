@@ -7,6 +7,18 @@
 
 namespace tvx {
 
+// A port this user may not open (no read and write permission).
+struct PortDenial {
+    std::string Device; // the device node ("/dev/ttyUSB0"); empty: nothing was denied
+    // The group that may read and write the device; empty when no group but
+    // root's may (only an administrator can help then), and on Windows.
+    std::string Group;
+    // The port was the machine's n-th serial port while the port folder
+    // names other ports: nobody chose it for a throttle (a search meets it
+    // on its way through COM1..COM99).
+    bool Unassigned = false;
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -34,8 +46,8 @@ public:
     // Blocks until new bytes arrive or timeoutMs has passed.
     virtual void WaitForData(int timeoutMs) = 0;
     // The device the last Open could not open because this user may not
-    // (no read and write permission); empty after any other outcome.
-    virtual std::string DeniedDevice() const { return {}; }
+    // (no read and write permission); no device after any other outcome.
+    virtual PortDenial DeniedDevice() const { return {}; }
     // The lock file that kept the last Open from the port although no
     // running program holds it, because this user may not take it over
     // (another user's lock of an ended program); empty otherwise.

@@ -33,6 +33,19 @@ done
 [ ! -e "$usr/bin/Assets" ] || fail "Assets must not land in bin"
 [ ! -e "$usr/share/trelvo/Assets/CMakeLists.txt" ] || fail "the build file of the assets is installed"
 grep -qx 'Exec=trelvo' "$usr/share/applications/trelvo.desktop" || fail "the menu entry does not start the launcher"
+# Every size of the icon, and the guide as the web page the Internet button
+# opens where the build could make it.
+for size in 16 22 24 32 48 64 128 256; do
+  [ -f "$usr/share/icons/hicolor/${size}x${size}/apps/trelvo.png" ] || fail "no ${size}-pixel icon"
+done
+if [ -f "$build/bin/anleitung.html" ]; then
+  [ -f "$usr/libexec/trelvo/../../share/doc/trelvo/anleitung.html" ] || fail "the guide's web page is not installed"
+fi
+# Nothing made up in the package's documents.
+if zcat -f "$usr/share/doc/trelvo/copyright" "$usr/share/man/man1/trelvo.1.gz" \
+  | grep -q -i -e 'example\.org' -e 'Musterstra'; then
+  fail "a placeholder address is installed"
+fi
 # Every picture the installed guide shows is installed beside it.
 for pic in $(grep -o 'anleitung/[a-z-]*\.png' "$usr/share/doc/trelvo/anleitung.md" | sort -u); do
   [ -f "$usr/share/doc/trelvo/$pic" ] || fail "the guide shows $pic, which is not installed"

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         else if (port.OpenFoundBusy())
             std::printf("busy %s\n", port.StuckLock().c_str());
         else
-            std::printf("failed %s\n", port.DeniedDevice().c_str());
+            std::printf("failed %s %s\n", port.DeniedDevice().Device.c_str(), port.DeniedDevice().Group.c_str());
         return 0;
     }
     if (argc != 2)

@@ -111,7 +111,7 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     EXPECT_FALSE(port.Open("COM2"));
     EXPECT_FALSE(port.Open("COM3"));
     // Held is not forbidden: no permission hint for a busy port.
-    EXPECT_EQ(port.DeniedDevice(), "");
+    EXPECT_EQ(port.DeniedDevice().Device, "");
 
     // Once the holder is gone (killed, leaving its lock behind) the port opens again.
     holder.kill();
@@ -327,12 +327,33 @@ TEST_F(PortDirTest, AUserWithoutPermissionLearnsTheDevice)
         p.waitForFinished(10000);
         return p.readAllStandardOutput().trimmed();
     };
-    EXPECT_EQ(tryAsNobody("COM2"), "failed " + QFileInfo(pty.Slave()).canonicalFilePath().toLocal8Bit());
+    const QByteArray device = QFileInfo(pty.Slave()).canonicalFilePath().toLocal8Bit();
+    // Root's alone: no group to name.
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device);
     EXPECT_EQ(tryAsNobody("COM3"), "failed") << "a missing port is no permission problem";
+    // Open to a group the user is not in: that group is named, whatever it is.
+    ASSERT_EQ(::chown(device.constData(), 0, 20), 0); // Debian's "dialout"
+    ASSERT_EQ(::chmod(device.constData(), 0660), 0);
+    const QByteArray group = QFileInfo(pty.Slave()).group().toLocal8Bit();
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device + " " + (group.isEmpty() ? QByteArray("20") : group));
+    ASSERT_EQ(::chmod(device.constData(), 0640), 0); // the group may read but not write
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device);
 
     QtSerialPort port;
     EXPECT_TRUE(port.Open("COM2")) << "root may";
-    EXPECT_EQ(port.DeniedDevice(), "");
+    EXPECT_EQ(port.DeniedDevice().Device, "");
+}
+
+TEST_F(PortDirTest, AMachinePortIsUnassignedOnlyWhileTheFolderNamesOthers)
+{
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM1"))) << "an empty folder: the machine numbers every port";
+    Link(QStringLiteral("COM3"), QStringLiteral("/nonexistent/device"));
+    EXPECT_TRUE(IsUnassignedSystemPort(QStringLiteral("COM1")));
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM3"))) << "named by the folder, even gone";
+    QFile notAPort(QDir(dir.path()).filePath(QStringLiteral("COM3.bak")));
+    ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("COM3"))));
+    ASSERT_TRUE(notAPort.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM1"))) << "no entry COMn";
 }
 
 TEST_F(PortDirTest, OpeningAsksForLowLatencyAndGoesOnWithoutIt)

@@ -201,12 +201,13 @@ TEST_F(SessionTest, StatusTable)
 TEST_F(SessionTest, APortThisUserMayNotOpenIsNamedInTheStatusPictureTip)
 {
     session.ClosePort();
-    port.Denied["COM1"] = "/dev/ttyUSB0";
+    port.Denied["COM1"] = { "/dev/ttyUSB0", "dialout" };
     session.Poll({});
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(session.View().Picture, StatusPicture::StatCom);
     EXPECT_EQ(session.View().StatusTip,
-        "Keine Berechtigung f\xFCr /dev/ttyUSB0: Benutzer der Gruppe 'dialout' hinzuf\xFCgen und neu anmelden.");
+        "Keine Berechtigung f\xFCr /dev/ttyUSB0. Nehmen Sie Ihren Benutzer in die Gruppe \x84"
+        "dialout\x93 auf und melden Sie sich danach neu an.");
     session.Poll({}); // each retry tells again
     EXPECT_NE(session.View().StatusTip, "");
 

@@ -55,7 +55,9 @@ PortHints SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, 
         const ProbeResult probe = ProbeDevice(port, clock, n);
         if (probe.Outcome == ProbeOutcome::Busy)
             busy.push_back(n);
-        hints.Note(probe.DeniedDevice, probe.StuckLock);
+        // A port nobody chose (the machine's own, while the port folder
+        // names others) is no reason to ask for rights.
+        hints.Note(probe.DeniedDevice.Unassigned ? PortDenial() : probe.DeniedDevice, probe.StuckLock);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for

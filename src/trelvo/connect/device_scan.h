@@ -40,7 +40,8 @@ struct ScanObserver {
 // keeps that port unless another entry's throttle answered there: a busy
 // port says nothing about the throttle behind it.
 // Both return what kept ports from opening (devices this user may not
-// open, lock files that cannot be taken over), for the hints.
+// open, lock files that cannot be taken over), for the hints; the search
+// leaves out denied ports nobody chose (see PortDenial).
 PortHints SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.

@@ -23,7 +23,7 @@ enum class ProbeOutcome {
 struct ProbeResult {
     ProbeOutcome Outcome = ProbeOutcome::NoPort;
     LinkFrame Reply {}; // valid for Reply and BadReply
-    std::string DeniedDevice; // NoPort because this user may not open it
+    PortDenial DeniedDevice; // NoPort because this user may not open it
     std::string StuckLock; // Busy because of this lock, which cannot be taken over
 };
 
