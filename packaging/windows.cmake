@@ -5,6 +5,22 @@
 # removes what it installed and nothing of the user's (the working folder
 # lies in the documents folder). Included by packaging/CMakeLists.txt.
 
+# The programs' and the installer's icon: the drawn icons (see
+# docs/pictures.md) in one .ico, from which Windows takes the size it needs.
+set(icon_pngs)
+foreach(size 16 24 32 48 64 256)
+  list(APPEND icon_pngs ${CMAKE_CURRENT_SOURCE_DIR}/trelvo-${size}.png)
+endforeach()
+set(TRELVO_ICO ${CMAKE_CURRENT_BINARY_DIR}/trelvo.ico)
+find_program(TRELVO_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TRELVO_CONVERT)
+  message(FATAL_ERROR "The Windows icon needs ImageMagick's convert (scripts/setup.sh)")
+endif()
+execute_process(COMMAND ${TRELVO_CONVERT} ${icon_pngs} ${TRELVO_ICO} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "trelvo.ico could not be made from ${icon_pngs}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${icon_pngs})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/icon.rc @ONLY)
 
 # Qt: the four libraries the programs link, the windows platform plugin and
@@ -43,8 +59,8 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Trelvo")
 set(CPACK_NSIS_PACKAGE_NAME "Trelvo ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Trelvo ${PROJECT_VERSION}")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/trelvo.ico)
-set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/trelvo.ico)
+set(CPACK_NSIS_MUI_ICON ${TRELVO_ICO})
+set(CPACK_NSIS_MUI_UNIICON ${TRELVO_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME "Trelvo.exe")
 # The start menu: Trelvo, started in the installation folder, which it
 # leaves for the user's working folder; and the guide.
@@ -52,26 +68,16 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY ".")
 set(CPACK_PACKAGE_EXECUTABLES "Trelvo;Trelvo")
 set(CPACK_NSIS_MENU_LINKS "doc/anleitung.html" "Anleitung")
 set(CPACK_NSIS_MODIFY_PATH OFF)
-# Only what the supplier set: the publisher and web address of the entry in
-# the list of installed programs.
-if(TRELVO_SUPPLIER_NAME STREQUAL "")
-  set(CPACK_PACKAGE_VENDOR "Trelvo")
-endif()
+# The web address of the entry in the list of installed programs, only
+# where the supplier set one (the publisher is the vendor set above).
 if(NOT TRELVO_SUPPLIER_URL STREQUAL "")
   set(CPACK_NSIS_URL_INFO_ABOUT "${TRELVO_SUPPLIER_URL}")
 endif()
 
-# The German guide as a web page with its pictures, in "doc" beside the
-# programs: readable on Windows without further tools.
-find_program(TRELVO_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+# The start menu's guide is the web page docs/ makes; without it the entry
+# would lead nowhere.
 execute_process(COMMAND ${TRELVO_PYTHON} -c "import markdown" RESULT_VARIABLE no_markdown OUTPUT_QUIET ERROR_QUIET)
 if(NOT TRELVO_PYTHON OR NOT no_markdown EQUAL 0)
-  message(FATAL_ERROR "The Windows guide needs Python 3 with markdown (python3-markdown, scripts/setup.sh)")
+  message(FATAL_ERROR "The Windows installer needs the guide as a web page: Python 3 with markdown "
+                      "(python3-markdown, scripts/setup.sh)")
 endif()
-set(guide_html ${CMAKE_CURRENT_BINARY_DIR}/anleitung.html)
-add_custom_command(OUTPUT ${guide_html}
-  COMMAND ${TRELVO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/guide_html.py ${PROJECT_SOURCE_DIR}/docs/anleitung.md ${guide_html}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/anleitung.md ${PROJECT_SOURCE_DIR}/tools/guide_html.py VERBATIM)
-add_custom_target(guide_html ALL DEPENDS ${guide_html})
-install(FILES ${guide_html} DESTINATION doc)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/anleitung/ DESTINATION doc/anleitung FILES_MATCHING PATTERN "*.png")

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-TRELVO_TARGETS="trelvo trelvi tvxsim assets" "$root/scripts/build.sh" "$root/build"
+TRELVO_TARGETS="trelvo trelvi tvxsim assets guide" "$root/scripts/build.sh" "$root/build"
 
 demo="$root/build/demo"
 mkdir -p "$demo/ports"

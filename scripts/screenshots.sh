@@ -6,7 +6,8 @@
 #
 #     scripts/screenshots.sh [BUILD_DIR]
 #
-# TRELVO_NO_BUILD=1 takes the programs already built in BUILD_DIR as they are.
+# TRELVO_NO_BUILD=1 takes the programs already built in BUILD_DIR as they are;
+# TRELVO_XVFB_DISPLAY=N makes Xvfb take the first free display from N on.
 #
 # Needs xvfb, xauth, openbox, xdotool, x11-utils and imagemagick. Everything it
 # starts is stopped again; the temporary folder is removed.
@@ -60,7 +61,10 @@ if [ "${1:-}" != --inner ]; then
   [ "$line" = ready ] || { echo "tvxsim did not start" >&2; exit 1; }
 
   mkdir -p "$root/docs/anleitung"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$build" "$work" "$root/docs/anleitung"
+  # The first free display from TRELVO_XVFB_DISPLAY on (default 99), so that
+  # people sharing a machine can keep to their own display numbers.
+  xvfb-run -a -n "${TRELVO_XVFB_DISPLAY:-99}" -s "-screen 0 1280x1024x24" "$0" --inner "$build" "$work" \
+    "$root/docs/anleitung"
   exit $?
 fi
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <system_error>
 #include <thread>
 
@@ -14,9 +15,11 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <random>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -211,7 +214,9 @@ bool WriteAll(int fd, const std::string& bytes)
 // file keeps its owner, rights and links.
 bool WriteInPlace(const std::filesystem::path& target, const std::string& bytes)
 {
-    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Never through a link: in a shared folder another user could have put
+    // one in the file's place since it was looked at.
+    const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -239,17 +244,39 @@ std::string TemporaryStem(const std::filesystem::path& target)
     return stem;
 }
 
+// 48 bits from the system's random source: nobody can predict the next
+// name from earlier ones, as they could from a generator with a small seed.
+unsigned long long RandomBits48()
+{
+    unsigned char bytes[6] = {};
+    std::size_t got = 0;
+#ifdef __linux__
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+#endif
+    if (got < sizeof bytes) {
+        // No getrandom (an old kernel, another system): the random device.
+        std::random_device device;
+        const unsigned long long high = device();
+        const unsigned long long low = device();
+        return ((high << 32) | (low & 0xFFFFFFFFull)) & 0xFFFFFFFFFFFFull;
+    }
+    unsigned long long value = 0;
+    for (const unsigned char b : bytes)
+        value = (value << 8) | b;
+    return value;
+}
+
 std::filesystem::path RandomTemporaryPath(const std::filesystem::path& target)
 {
-    static std::mt19937_64 generator { std::random_device {}() };
-    static std::mutex guard;
-    unsigned long long value = 0;
-    {
-        const std::lock_guard<std::mutex> hold(guard);
-        value = generator() ^ (static_cast<unsigned long long>(std::random_device {}()) << 20);
-    }
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-%012llx.tmp", value & 0xFFFFFFFFFFFFull);
+    std::snprintf(suffix, sizeof suffix, "-%012llx.tmp", RandomBits48());
     return target.parent_path() / (TemporaryStem(target) + suffix);
 }
 
@@ -411,13 +438,35 @@ bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes)
 
 namespace {
 
-// Where a save through symbolic links lands: each link followed in turn,
-// also one whose file does not exist yet, so that the link stays and its
-// target is written. Renaming over the link itself would turn it into a
-// plain file and leave the linked file as it was. False for a loop.
-bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target)
+constexpr int MaxLinks = 40; // as the system's own limit for a path
+
+#ifndef _WIN32
+
+// The rule the kernel applies with fs.protected_symlinks: a link is followed
+// when it is the user's own, when its folder is not both sticky and
+// world-writable, or when it belongs to the folder's owner. The save reads
+// each link itself, so the kernel's guard never sees them; without the rule
+// another user's link in a shared folder such as /tmp would make the save
+// write wherever it points.
+bool MayFollowLink(const struct stat& link, const struct stat& folder)
 {
-    constexpr int MaxLinks = 40; // as the system's own limit for a path
+    if (link.st_uid == geteuid())
+        return true;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return folder.st_uid == link.st_uid;
+}
+
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+
+// Each link followed in turn, also one whose file does not exist yet, so
+// that the link stays and its target is written. False for a loop.
+bool ResolveWriteTarget(const std::filesystem::path& path, std::filesystem::path& target)
+{
     target = path;
     for (int hop = 0; hop <= MaxLinks; ++hop) {
         std::error_code ec;
@@ -431,12 +480,68 @@ bool ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path&
     return false;
 }
 
-} // namespace
+#else
+
+// A path without links: each part of the path is looked at in turn and every
+// link followed (also one whose file does not exist yet, so that a save keeps
+// the link and writes its target), but only where MayFollowLink allows it.
+// False for a loop, a link not to be followed, a missing folder or a name
+// ending in "/".
+bool ResolveWriteTarget(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    if (path.empty() || !path.has_filename())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path whole = path.is_absolute() ? path : std::filesystem::current_path(ec) / path;
+    if (ec)
+        return false;
+    const std::filesystem::path parts = whole.relative_path();
+    std::deque<std::filesystem::path> rest(parts.begin(), parts.end());
+    std::filesystem::path done = whole.root_path();
+    int links = 0;
+    while (!rest.empty()) {
+        const std::filesystem::path part = rest.front();
+        rest.pop_front();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            done = done.parent_path(); // done holds no links, so this is the real parent
+            continue;
+        }
+        const std::filesystem::path next = done / part;
+        struct stat st;
+        if (lstat(next.c_str(), &st) != 0) {
+            // A new file; every folder on the way must exist.
+            if (errno != ENOENT || !rest.empty())
+                return false;
+            target = next;
+            return true;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            struct stat folder;
+            if (++links > MaxLinks || lstat(done.c_str(), &folder) != 0 || !MayFollowLink(st, folder))
+                return false;
+            const std::filesystem::path to = std::filesystem::read_symlink(next, ec);
+            if (ec || to.empty())
+                return false;
+            const std::filesystem::path toParts = to.relative_path();
+            rest.insert(rest.begin(), toParts.begin(), toParts.end());
+            if (to.is_absolute())
+                done = to.root_path();
+            continue;
+        }
+        done = next;
+    }
+    target = done;
+    return true;
+}
+
+#endif
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::path target;
-    if (!ResolveSaveTarget(path, target))
+    if (!ResolveWriteTarget(path, target))
         return false;
     return ReplaceFile(target, bytes);
 }

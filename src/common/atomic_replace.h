@@ -20,6 +20,14 @@ namespace tvx {
 // replaced: a device, a named pipe or a folder is refused and left alone.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
+// Where a write to the path lands: every symbolic link on the way followed
+// (also to a file that does not exist yet), but on POSIX systems only where
+// the kernel's fs.protected_symlinks rule would follow it: the user's own
+// link, a link in a folder that is not both sticky and world-writable, or
+// the link of that folder's owner. False for any other link, a loop or a
+// missing folder. WriteFileAtomically writes there.
+bool ResolveWriteTarget(const std::filesystem::path& path, std::filesystem::path& target);
+
 // The temporary file of a save on Windows, and the start of the names of a
 // save's temporary files elsewhere (which end in a random part and ".tmp",
 // are created new for each save and never reused): beside the file, short,

@@ -29,6 +29,7 @@ public:
         link_.OpenDevicePort();
         if (!link_.IsOpen()) {
             result_.DeniedDevice = link_.DeniedDevice();
+            result_.StuckLock = link_.StuckLock();
             link_.Close();
             return result_;
         }

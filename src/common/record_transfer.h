@@ -51,7 +51,8 @@ struct TransferResult {
     TransferOutcome Outcome = TransferOutcome::PortUnavailable;
     bool NamesFileWritten = false; // only after Done
     int Exchanges = 0; // exchanges attempted
-    std::string DeniedDevice; // PortUnavailable because this user may not open it
+    PortDenial DeniedDevice; // PortUnavailable because this user may not open it
+    std::string StuckLock; // PortUnavailable because of this lock, which cannot be taken over
 };
 
 // Runs one transfer on records 1..255 of table; the port is closed again

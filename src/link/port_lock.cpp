@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,31 +61,19 @@ long PortLockPid(const std::string& bytes)
 
 #ifdef _WIN32
 
-bool PortLockedByLiveProcess(const std::string&, const std::vector<std::string>&)
+std::string PortLockPath(const std::string&, const std::vector<std::string>&)
 {
-    return false; // Windows opens ports exclusively; there are no lock files.
+    return {}; // Windows opens ports exclusively; there are no lock files.
+}
+
+PortLockState CheckPortLock(const std::string&)
+{
+    return PortLockState::Free;
 }
 
 #else
 
 namespace {
-
-// At most the first bytes of a plain file; never blocks on a pipe.
-bool ReadLockFile(const std::string& path, std::string& bytes)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[128];
-    const ssize_t n = ok ? read(fd, buffer, sizeof buffer) : -1;
-    close(fd);
-    if (n < 0)
-        return false;
-    bytes.assign(buffer, static_cast<std::size_t>(n));
-    return true;
-}
 
 bool ProcessLives(long pid)
 {
@@ -93,20 +82,65 @@ bool ProcessLives(long pid)
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// The process a plain lock file names, read without following a link and
+// without blocking; 0 when it cannot be read or names none.
+long LockFilePid(const std::string& path, const struct stat& named)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat opened;
+    char buffer[128];
+    ssize_t n = -1;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino)
+        n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n < 0 ? 0 : PortLockPid(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+// Whether this user may remove the file from its folder: write access to
+// the folder and, in a sticky one, the file's or the folder's ownership.
+bool MayRemove(const std::string& folder, const struct stat& file)
+{
+    if (geteuid() == 0)
+        return true;
+    struct stat dir;
+    if (stat(folder.c_str(), &dir) != 0 || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    return !(dir.st_mode & S_ISVTX) || file.st_uid == geteuid() || dir.st_uid == geteuid();
+}
+
 } // namespace
 
-bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<std::string>& folders)
+std::string PortLockPath(const std::string& devicePath, const std::vector<std::string>& folders)
 {
     const std::string name = PortLockName(devicePath);
     for (const std::string& folder : folders) {
-        std::string bytes;
-        std::string path = folder;
-        path += '/';
-        path += name;
-        if (ReadLockFile(path, bytes) && ProcessLives(PortLockPid(bytes)))
-            return true;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (access(folder.c_str(), R_OK) != 0 || (stat(path.c_str(), &st) != 0 && access(folder.c_str(), W_OK) != 0))
+            continue;
+        // Named by the folder's real place (/var/lock is a link to /run/lock
+        // on Debian), as the user finds it in the help.
+        char real[PATH_MAX];
+        return realpath(folder.c_str(), real) ? std::string(real) + "/" + name : path;
     }
-    return false;
+    return {};
+}
+
+PortLockState CheckPortLock(const std::string& lockPath)
+{
+    struct stat st;
+    if (lockPath.empty() || lstat(lockPath.c_str(), &st) != 0)
+        return PortLockState::Free;
+    if (!S_ISREG(st.st_mode))
+        return PortLockState::Stuck;
+    if (ProcessLives(LockFilePid(lockPath, st)))
+        return PortLockState::Live;
+    const std::string::size_type slash = lockPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : lockPath.substr(0, slash);
+    return MayRemove(folder, st) ? PortLockState::Free : PortLockState::Stuck;
 }
 
 #endif

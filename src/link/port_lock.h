@@ -7,7 +7,7 @@
 
 namespace tvx {
 
-// The folders where lock files of serial ports are looked for, in Qt's order.
+// The folders where Qt's serial port may keep lock files, in Qt's order.
 std::vector<std::string> PortLockFolders();
 
 // "LCK..ttyUSB0" for "/dev/ttyUSB0", "LCK..pts_3" for "/dev/pts/3".
@@ -18,11 +18,27 @@ std::string PortLockName(const std::string& devicePath);
 // four-byte binary number of old UUCP locks; 0 when it names none.
 long PortLockPid(const std::string& bytes);
 
-// True when a lock file in one of the folders names a process that still
-// runs (our own included). Qt takes a lock over when it thinks it stale: a
-// lock older than 30 s that nobody holds with flock, or one naming another
-// program. A live program's lock must keep the port from us all the same;
-// only the lock of a dead process is taken over.
-bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<std::string>& folders);
+// The lock file Qt's serial port uses for the device, chosen as Qt chooses
+// it: in the first of the folders that this user may read and that holds
+// the file already or may be written, named by the folder's real path.
+// Locks elsewhere mean nothing to the port (and anybody may put one into
+// /tmp). Empty when no folder fits.
+std::string PortLockPath(const std::string& devicePath, const std::vector<std::string>& folders);
+
+enum class PortLockState {
+    Free, // no lock, or one that the port takes over (its process has ended)
+    Live, // the lock of a running process
+    Stuck, // a lock that this user can neither honour nor take over
+};
+
+// What the lock file means for opening the port. Qt takes over some locks
+// of programs that still run (one older than 30 s that nobody holds with
+// flock, or one naming another program); a running process's lock must keep
+// the port all the same. The lock of an ended process is taken over only
+// where this user may remove the file: another user's lock in a sticky
+// folder (a crashed "sudo trelvo") stays, and the port with it. A lock that
+// is not a plain file is never read through (it may be a link or a pipe) and
+// counts as stuck.
+PortLockState CheckPortLock(const std::string& lockPath);
 
 } // namespace tvx

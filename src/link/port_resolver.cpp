@@ -63,6 +63,33 @@ QStringList SystemSerialPorts()
     return cached;
 }
 
+namespace {
+
+// $TRELVO_PORT_DIR, else "ports" in the working directory.
+QString PortFolder()
+{
+    const QString dir = qEnvironmentVariable("TRELVO_PORT_DIR");
+    return dir.isEmpty() ? QStringLiteral("ports") : dir;
+}
+
+} // namespace
+
+bool IsUnassignedSystemPort(const QString& name)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(name);
+    return false;
+#else
+    const QDir dir(PortFolder());
+    const QFileInfo entry(dir.filePath(name));
+    if (entry.exists() || entry.isSymLink())
+        return false;
+    const QStringList entries
+        = dir.entryList({ QStringLiteral("COM*") }, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.begin(), entries.end(), [](const QString& e) { return PortNumberFromName(e) > 0; });
+#endif
+}
+
 QString ResolvePortPath(const QString& name)
 {
     const int n = PortNumberFromName(name);
@@ -71,9 +98,7 @@ QString ResolvePortPath(const QString& name)
 #ifdef Q_OS_WIN
     return name;
 #else
-    QString dir = qEnvironmentVariable("TRELVO_PORT_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral("ports");
+    const QString dir = PortFolder();
     const QFileInfo entry(QDir(dir).filePath(name));
     if (entry.exists()) {
         // Open the device itself, so that the lock taken on opening is the

@@ -15,6 +15,11 @@ int PortNumberFromName(const QString& name);
 // set to a non-zero number. Empty when there is no such port.
 QString ResolvePortPath(const QString& name);
 
+// True for a port that is the machine's own n-th serial port although the
+// port folder names other ports (COM<m> entries): the user set the numbering
+// up by hand and did not choose this one. False on Windows.
+bool IsUnassignedSystemPort(const QString& name);
+
 // The machine's serial ports in a stable order: USB adapters in the order of
 // /dev/serial/by-path, then the remaining (built-in) ports by name.
 QStringList SystemSerialPorts();

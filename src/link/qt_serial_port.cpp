@@ -13,8 +13,12 @@
 #include <sys/ioctl.h>
 #endif
 #ifdef Q_OS_UNIX
-#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 #endif
 
 namespace tvx {
@@ -22,21 +26,36 @@ namespace tvx {
 namespace {
 
 // The device behind a port that did not open, when the reason is that this
-// user may not read and write it (Linux: not in the group "dialout").
-// Checked on the file itself: Qt reports a port held by another program
-// with the same error code.
-std::string DeniedDeviceOf(const QString& path)
+// user may not read and write it, with the group that may (read from the
+// device node: "dialout" on Debian, "uucp" or "tty" elsewhere, none for a
+// root-only node). Checked on the file itself: Qt reports a port held by
+// another program with the same error code.
+PortDenial DeniedDeviceOf(const QString& path)
 {
+    PortDenial denial;
 #ifdef Q_OS_UNIX
     const QString device = QFileInfo(path).canonicalFilePath();
     if (device.isEmpty())
-        return {};
-    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
-        return device.toStdString();
+        return denial;
+    const QByteArray native = QFile::encodeName(device);
+    if (::access(native.constData(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM))
+        return denial;
+    denial.Device = device.toStdString();
+    struct stat node { };
+    if (::stat(native.constData(), &node) == 0 && node.st_gid != 0 && (node.st_mode & S_IRGRP)
+        && (node.st_mode & S_IWGRP)) {
+        std::vector<char> buffer(16384);
+        group entry {};
+        group* found = nullptr;
+        if (::getgrgid_r(node.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+            denial.Group = found->gr_name;
+        else
+            denial.Group = std::to_string(node.st_gid); // a group without a name: its number
+    }
 #else
     Q_UNUSED(path);
 #endif
-    return {};
+    return denial;
 }
 
 } // namespace
@@ -93,12 +112,22 @@ bool QtSerialPort::Open(const std::string& name)
 {
     Close();
     busy_ = false;
-    deniedDevice_.clear();
+    denied_ = {};
+    stuckLock_.clear();
     const QString path = ResolvePortPath(QString::fromStdString(name));
     if (path.isEmpty())
         return false;
-    // Qt takes over some locks of programs that still run; those keep the port.
-    if (PortLockedByLiveProcess(path.toStdString(), PortLockFolders())) {
+    // Qt takes over some locks of programs that still run; those keep the
+    // port. A lock it cannot take over keeps it too, and is named.
+    const std::string lock = PortLockPath(path.toStdString(), PortLockFolders());
+    switch (CheckPortLock(lock)) {
+    case PortLockState::Free:
+        break;
+    case PortLockState::Stuck:
+        stuckLock_ = lock;
+        busy_ = true;
+        return false;
+    case PortLockState::Live:
         busy_ = true;
         return false;
     }
@@ -107,7 +136,9 @@ bool QtSerialPort::Open(const std::string& name)
     // QSerialPort takes a lock file while the port is open, so a second
     // opener (another process, also as root) fails.
     if (!port->open(QIODevice::ReadWrite)) {
-        deniedDevice_ = DeniedDeviceOf(path);
+        denied_ = DeniedDeviceOf(path);
+        if (!denied_.Device.empty())
+            denied_.Unassigned = IsUnassignedSystemPort(QString::fromStdString(name));
         return false;
     }
     if (!port->setBaudRate(QSerialPort::Baud57600) || !port->setDataBits(QSerialPort::Data8)

@@ -45,17 +45,19 @@ public:
     void DiscardInput() override;
     bool TakeLineError() override;
     void WaitForData(int timeoutMs) override;
-    std::string DeniedDevice() const override { return deniedDevice_; }
+    PortDenial DeniedDevice() const override { return denied_; }
+    std::string StuckLock() const override { return stuckLock_; }
 
 private:
     void DropIfGone();
 
     LowLatencyRequest lowLatency_;
     std::unique_ptr<QSerialPort> port_;
-    std::string deniedDevice_;
+    PortDenial denied_;
+    std::string stuckLock_;
     bool lineError_ = false; // a line error since the last TakeLineError
     bool gone_ = false; // the device has vanished
-    bool busy_ = false; // the last Open met a live program's lock
+    bool busy_ = false; // the last Open met a lock it must honour
 };
 
 } // namespace tvx

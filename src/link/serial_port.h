@@ -7,14 +7,27 @@
 
 namespace tvx {
 
+// A port this user may not open (no read and write permission).
+struct PortDenial {
+    std::string Device; // the device node ("/dev/ttyUSB0"); empty: nothing was denied
+    // The group that may read and write the device; empty when no group but
+    // root's may (only an administrator can help then), and on Windows.
+    std::string Group;
+    // The port was the machine's n-th serial port while the port folder
+    // names other ports: nobody chose it for a throttle (a search meets it
+    // on its way through COM1..COM99).
+    bool Unassigned = false;
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
 
     // Opens "COM<n>" exclusively with 57600 8N1, no flow control, raw bytes.
     virtual bool Open(const std::string& name) = 0;
-    // True when the last Open failed because a running program holds the
-    // port (its lock names a live process): the device is there, just busy.
+    // True when the last Open failed because a lock file holds the port (it
+    // names a running process, or it cannot be taken over): the device is
+    // there, just busy.
     virtual bool OpenFoundBusy() const { return false; }
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
@@ -33,8 +46,12 @@ public:
     // Blocks until new bytes arrive or timeoutMs has passed.
     virtual void WaitForData(int timeoutMs) = 0;
     // The device the last Open could not open because this user may not
-    // (no read and write permission); empty after any other outcome.
-    virtual std::string DeniedDevice() const { return {}; }
+    // (no read and write permission); no device after any other outcome.
+    virtual PortDenial DeniedDevice() const { return {}; }
+    // The lock file that kept the last Open from the port although no
+    // running program holds it, because this user may not take it over
+    // (another user's lock of an ended program); empty otherwise.
+    virtual std::string StuckLock() const { return {}; }
 };
 
 // Millisecond clock, replaceable so that tests can run the reply wait

@@ -5,6 +5,7 @@
 #include "line_splitter.h"
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tvx {
@@ -16,7 +17,9 @@ public:
     ControlChannel(const ControlChannel&) = delete;
     ControlChannel& operator=(const ControlChannel&) = delete;
 
-    // "-" reads standard input; any other path is created as a FIFO.
+    // "-" reads standard input; any other path is created as a FIFO, or is
+    // a FIFO of this user that nobody else may write; another user's FIFO
+    // is refused.
     bool Open(const std::string& where, std::string& error);
     void Close();
 
@@ -32,8 +35,9 @@ public:
 
 private:
     int fd_ = -1;
-    int keepOpenWriter_ = -1; // keeps the FIFO from reporting end-of-file between writers
-    std::string fifoPath_;
+    std::string fifoPath_; // the FIFO in use, removed on Close if still there
+    dev_t fifoDevice_ = 0;
+    ino_t fifoInode_ = 0;
     LineSplitter splitter_ { MaxLineLength, std::string(TooLongMarker) };
 };
 

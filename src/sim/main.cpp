@@ -1,6 +1,7 @@
 // tvxsim: answers in a TVX throttle's place on pseudo-terminals, so that the
 // programs and their tests can run without hardware.
 #include "sim_options.h"
+#include "sim_output.h"
 #include "simulator.h"
 
 #include <csignal>
@@ -81,12 +82,12 @@ int main(int argc, char** argv)
 
     tvx::Simulator simulator(*options, AssetDirOfProgram(argv[0]));
     if (!simulator.Start(error)) {
-        std::fprintf(stderr, "tvxsim: %s\n", error.c_str());
+        tvx::WriteWhileRunning(STDERR_FILENO, "tvxsim: " + error + "\n", StopRequested, &waitMask);
         simulator.Shutdown();
         return 1;
     }
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
+    // Serves also when nobody reads the line; a stop signal ends both.
+    tvx::WriteWhileRunning(STDOUT_FILENO, "ready\n", StopRequested, &waitMask);
     simulator.Run(StopRequested, &waitMask);
     simulator.Shutdown();
     return 0;

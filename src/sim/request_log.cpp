@@ -1,7 +1,12 @@
 #include "request_log.h"
 
+#include "atomic_replace.h"
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tvx {
 
@@ -13,9 +18,25 @@ RequestLog::~RequestLog()
 
 bool RequestLog::Open(const std::string& path, std::string& error)
 {
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
+    // A plain file only, opened without blocking: a named pipe would hold the
+    // simulator before it could serve anything or hear a signal, and opening
+    // a device can already change it. Links as the save follows them.
+    std::filesystem::path target;
+    struct stat st { };
+    if (!ResolveWriteTarget(path, target) || (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        error = "cannot write log " + path + ": not a plain file";
+        return false;
+    }
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
         error = "cannot write log " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || ftruncate(fd, 0) != 0 || (file_ = fdopen(fd, "w")) == nullptr) {
+        error = "cannot write log " + path + ": not a plain file";
+        close(fd);
         return false;
     }
     return true;

@@ -1,10 +1,13 @@
 #include "simulator.h"
 
+#include "sim_output.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tvx {
 
@@ -151,7 +154,7 @@ void Simulator::ProcessFrame(Port& port, const LinkFrame& frame, SimNanos now)
     if (Has(faults, FaultKind::Replug)) {
         std::string error;
         if (!Replug(port, error))
-            std::fprintf(stderr, "tvxsim: replug %s failed: %s\n", port.Name.c_str(), error.c_str());
+            Say(STDERR_FILENO, "tvxsim: replug " + port.Name + " failed: " + error + "\n");
         return;
     }
     if (Has(faults, FaultKind::Silent))
@@ -243,8 +246,16 @@ SimNanos Simulator::NextDeadline(SimNanos now) const
     return next;
 }
 
+void Simulator::Say(int fd, const std::string& text)
+{
+    static const volatile std::sig_atomic_t NeverStopped = 0;
+    WriteWhileRunning(fd, text, stop_ ? *stop_ : NeverStopped, waitMask_);
+}
+
 void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* waitMask)
 {
+    stop_ = &stop;
+    waitMask_ = waitMask;
     std::vector<pollfd> fds;
     std::vector<Port*> fdPorts;
     while (!stop) {
@@ -285,8 +296,7 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
                     if (static_cast<unsigned char>(c) < 0x20)
                         c = '?';
                 answer += '\n';
-                std::fwrite(answer.data(), 1, answer.size(), stdout);
-                std::fflush(stdout);
+                Say(STDOUT_FILENO, answer);
             }
         }
     }

@@ -93,6 +93,8 @@ private:
     const CharTables* Tables(std::string& error);
     bool LoadSeed(const RecordSeed& seed, std::string& error);
     void Log(const Port& port, bool request, const std::uint8_t* data, std::size_t size, SimNanos now);
+    // Standard output or error, never holding back the stop signals.
+    void Say(int fd, const std::string& text);
 
     SimOptions options_;
     std::string assetDir_;
@@ -101,6 +103,8 @@ private:
     ControlChannel control_;
     std::vector<std::unique_ptr<Port>> ports_;
     std::unique_ptr<CharTables> charTables_;
+    const volatile std::sig_atomic_t* stop_ = nullptr; // set while Run serves
+    const sigset_t* waitMask_ = nullptr;
 };
 
 } // namespace tvx

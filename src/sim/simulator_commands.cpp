@@ -5,7 +5,6 @@
 #include "text_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 namespace tvx {
@@ -166,11 +165,11 @@ std::string Simulator::DumpCommand(const CommandWords& words)
         return "error no throttle on " + words[1];
     if (words.size() != 3)
         return "error usage: dump COMn FILE";
-    std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
-    if (out)
-        port->Model.WriteDump(out, MonotonicNanos());
-    out.close();
-    if (!out)
+    // Saved as the programs save their files: only a plain file, never
+    // blocking on a named pipe, links followed as the kernel would.
+    std::ostringstream out;
+    port->Model.WriteDump(out, MonotonicNanos());
+    if (!WriteFileAtomically(words[2], out.str()))
         return "error cannot write " + words[2];
     return "ok";
 }

@@ -133,11 +133,12 @@ void ThrottleSession::Poll(PointerPos pointer)
     }
     const LinkExchange exchange = Send(request);
     const LinkResult result = exchange.Result;
-    // A port this user may not open says so in the status picture's tooltip.
-    std::vector<std::string> denied;
+    // A port this user may not open, or one a stuck lock keeps busy, says so
+    // in the status picture's tooltip.
+    PortHints hints;
     if (result == LinkResult::PortError)
-        NoteDeniedDevice(denied, link_.DeniedDevice());
-    view_.StatusTip = PortPermissionHint(denied);
+        hints.Note(link_.DeniedDevice(), link_.StuckLock());
+    view_.StatusTip = hints.Text();
     switch (result) {
     case LinkResult::Ok:
         // The throttle answers again: a stop it missed goes out now.

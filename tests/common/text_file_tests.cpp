@@ -362,4 +362,60 @@ TEST(TextFile, ADanglingLinkKeepsItsPlaceAndGetsItsFile)
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "kreis1"));
 }
 
+TEST(TextFile, AnotherUsersLinkInASharedFolderIsFollowedOnlyWhereTheKernelWould)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user can only be made as root";
+    constexpr uid_t Other = 4321;
+    TestDir dir;
+    const auto own = dir / "eigen"; // the user's own folder, which the links aim at
+    std::filesystem::create_directory(own);
+    const struct {
+        const char* What;
+        mode_t FolderMode;
+        uid_t FolderOwner;
+        uid_t LinkOwner;
+        bool Followed;
+    } cases[] = {
+        { "another user's link in a sticky world-writable folder", 01777, 0, Other, false },
+        { "the same link in a folder without the sticky bit", 0777, 0, Other, true },
+        { "the same link in a sticky folder only its group may write", 01775, 0, Other, true },
+        { "the link of the folder's owner", 01777, Other, Other, true },
+        { "the user's own link", 01777, 0, 0, true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto shared = dir / ("geteilt" + std::to_string(++n));
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), c.FolderOwner, 0), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.FolderMode), 0);
+        const auto existing = own / ("bashrc" + std::to_string(n));
+        const auto missing = own / ("neu" + std::to_string(n));
+        Spit(existing, "alt\r\n");
+        for (const auto& [name, aim] : { std::pair { "Trelvo.ini", existing }, std::pair { "Loks.tfz", missing } }) {
+            std::filesystem::create_symlink(aim, shared / name);
+            ASSERT_EQ(lchown((shared / name).c_str(), c.LinkOwner, c.LinkOwner), 0);
+        }
+        // A folder on the way, reached through the link of another user.
+        std::filesystem::create_directory_symlink(own, shared / "ordner");
+        ASSERT_EQ(lchown((shared / "ordner").c_str(), c.LinkOwner, c.LinkOwner), 0);
+        const std::size_t ownEntries = EntriesIn(own);
+
+        EXPECT_EQ(WriteFileAtomically(shared / "Trelvo.ini", "neu\r\n"), c.Followed);
+        EXPECT_EQ(WriteFileAtomically(shared / "Loks.tfz", "neu\r\n"), c.Followed);
+        EXPECT_EQ(WriteFileAtomically(shared / "ordner" / existing.filename(), "neu\r\n"), c.Followed);
+        // A link of our own that leads on through theirs.
+        std::filesystem::create_symlink(shared / "Trelvo.ini", dir / "weiter.ini");
+        EXPECT_EQ(WriteFileAtomically(dir / "weiter.ini", "neu\r\n"), c.Followed);
+        std::filesystem::remove(dir / "weiter.ini");
+
+        EXPECT_EQ(Slurp(existing), c.Followed ? "neu\r\n" : "alt\r\n");
+        EXPECT_EQ(EntriesIn(own), ownEntries + (c.Followed ? 1 : 0)) << "the missing file made, and nothing else";
+        EXPECT_TRUE(std::filesystem::is_symlink(shared / "Trelvo.ini"));
+        EXPECT_TRUE(std::filesystem::is_symlink(shared / "Loks.tfz"));
+        EXPECT_EQ(EntriesIn(shared), 3u) << "no temporary file left in the shared folder";
+    }
+}
+
 #endif

@@ -1,5 +1,6 @@
 #include "device_scan.h"
 
+#include "device_link.h"
 #include "scripted_ports.h"
 
 #include <gtest/gtest.h>
@@ -147,36 +148,109 @@ TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
     EXPECT_EQ(recorded.Updates, 17);
 }
 
-TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnceWithTheRemedy)
+std::vector<std::string> Devices(const std::vector<PortDenial>& denials)
+{
+    std::vector<std::string> devices;
+    for (const PortDenial& d : denials)
+        devices.push_back(d.Device);
+    return devices;
+}
+
+TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnce)
 {
     ScriptedPorts ports;
     CountingClock clock;
     ports.Answers["COM2"] = StatusReplyBytes(5, 0);
-    ports.Denied["COM3"] = "/dev/ttyUSB0";
-    ports.Denied["COM4"] = "/dev/ttyUSB1";
-    ports.Denied["COM5"] = "/dev/ttyUSB0"; // a second name of the same device
+    ports.Denied["COM3"] = { "/dev/ttyUSB0", "dialout" };
+    ports.Denied["COM4"] = { "/dev/ttyUSB1", "dialout" };
+    ports.Denied["COM5"] = { "/dev/ttyUSB0", "dialout" }; // a second name of the same device
+    // The machine's own port while the port folder names others (the trial
+    // with the simulator): the search does not ask for rights to it.
+    ports.Denied["COM6"] = { "/dev/ttyS0", "", true };
     DeviceTableType table;
     table[1].ComPort = 3;
     table[2].ComPort = 2;
     table[3].ComPort = 5;
+    table[4].ComPort = 6;
 
-    const std::vector<std::string> found = SearchDevices(table, ports, clock, {});
-    EXPECT_EQ(found, (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyUSB1" }));
+    const PortHints found = SearchDevices(table, ports, clock, {});
+    EXPECT_EQ(Devices(found.DeniedDevices), (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyUSB1" }));
+    EXPECT_TRUE(found.StuckLocks.empty());
     EXPECT_EQ(table[5].StatusText, "TVX bereit"); // the rest of the search is unchanged
     EXPECT_EQ(table[1].StatusText, "---");
     EXPECT_EQ(ScanDoneText("Suche abgeschlossen", found),
-        "Suche abgeschlossen. Keine Berechtigung f\xFCr /dev/ttyUSB0, /dev/ttyUSB1: Benutzer der Gruppe "
-        "'dialout' hinzuf\xFCgen und neu anmelden.");
+        "Suche abgeschlossen. Keine Berechtigung f\xFCr /dev/ttyUSB0 und /dev/ttyUSB1. Nehmen Sie Ihren Benutzer in "
+        "die Gruppe \x84"
+        "dialout\x93 auf und melden Sie sich danach neu an.");
 
+    // A check asks for the ports the table holds, whoever numbered them.
     table[1].ComPort = 3;
     table[3].ComPort = 5;
-    const std::vector<std::string> checked = CheckDevices(table, ports, clock, {});
-    EXPECT_EQ(checked, std::vector<std::string> { "/dev/ttyUSB0" });
+    table[4].ComPort = 6;
+    const PortHints checked = CheckDevices(table, ports, clock, {});
+    EXPECT_EQ(Devices(checked.DeniedDevices), (std::vector<std::string> { "/dev/ttyUSB0", "/dev/ttyS0" }));
     EXPECT_EQ(table[1].StatusText, "---");
 
     ports.Denied.clear();
-    EXPECT_TRUE(CheckDevices(table, ports, clock, {}).empty());
+    EXPECT_TRUE(CheckDevices(table, ports, clock, {}).DeniedDevices.empty());
     EXPECT_EQ(ScanDoneText("Kontrolle abgeschlossen", {}), "Kontrolle abgeschlossen");
+}
+
+TEST(ScanLocks, ALockThatCannotBeTakenOverKeepsTheEntryAndIsNamed)
+{
+    // Another user's lock of an ended program (a crashed "sudo trelvo")
+    // holds COM3 and COM7; the search must not cost entry 2 its port.
+    ScriptedPorts ports;
+    CountingClock clock;
+    ports.StuckLocks["COM3"] = "/run/lock/LCK..ttyUSB0";
+    ports.StuckLocks["COM7"] = "/run/lock/LCK..ttyUSB1";
+    ports.Denied["COM4"] = { "/dev/ttyS0", "dialout" };
+    DeviceTableType table;
+    table[2].ComPort = 3;
+
+    const PortHints found = SearchDevices(table, ports, clock, {});
+    EXPECT_EQ(table[2].ComPort, 3);
+    EXPECT_EQ(table[2].StatusText, "belegt");
+    EXPECT_EQ(found.StuckLocks, (std::vector<std::string> { "/run/lock/LCK..ttyUSB0", "/run/lock/LCK..ttyUSB1" }));
+    EXPECT_EQ(ScanDoneText("Suche abgeschlossen", found),
+        "Suche abgeschlossen. " + PortPermissionHint({ { "/dev/ttyS0", "dialout" } })
+            + " Die Schnittstellen sind durch die Sperrdateien /run/lock/LCK..ttyUSB0 und "
+              "/run/lock/LCK..ttyUSB1 blockiert, die nicht \xFC"
+              "bernommen werden k\xF6nnen: Ein Administrator muss sie l\xF6schen.");
+
+    const PortHints checked = CheckDevices(table, ports, clock, {});
+    EXPECT_EQ(table[2].StatusText, "belegt");
+    EXPECT_EQ(table[2].ComPort, 3);
+    EXPECT_EQ(ScanDoneText("Kontrolle abgeschlossen", checked),
+        "Kontrolle abgeschlossen. Die Schnittstelle ist durch die Sperrdatei /run/lock/LCK..ttyUSB0 blockiert, "
+        "die nicht \xFC"
+        "bernommen werden kann: Ein Administrator muss sie l\xF6schen.");
+}
+
+TEST(ScanPermission, TheHintNamesTheGroupThatMayOpenTheDevice)
+{
+    const struct {
+        std::vector<PortDenial> Denials;
+        const char* Hint; // Windows-1252
+    } cases[] = {
+        { {}, "" },
+        { { { "/dev/ttyUSB0", "uucp" } },
+            "Keine Berechtigung f\xFCr /dev/ttyUSB0. Nehmen Sie Ihren Benutzer in die Gruppe \x84uucp\x93 auf und "
+            "melden Sie sich danach neu an." },
+        { { { "/dev/ttyUSB0", "dialout" }, { "/dev/ttyACM0", "uucp" }, { "/dev/ttyUSB1", "dialout" } },
+            "Keine Berechtigung f\xFCr /dev/ttyUSB0, /dev/ttyACM0 und /dev/ttyUSB1. Nehmen Sie Ihren Benutzer in die "
+            "Gruppen \x84"
+            "dialout\x93 und \x84uucp\x93 auf und melden Sie sich danach neu an." },
+        // Only root may open it: no group helps.
+        { { { "/dev/ttyS0", "" } },
+            "Keine Berechtigung f\xFCr /dev/ttyS0. Das Zugriffsrecht kann Ihnen nur ein Administrator geben." },
+        { { { "/dev/ttyUSB0", "dialout" }, { "/dev/ttyS0", "" } },
+            "Keine Berechtigung f\xFCr /dev/ttyUSB0 und /dev/ttyS0. Nehmen Sie Ihren Benutzer in die Gruppe \x84"
+            "dialout\x93 auf und melden Sie sich danach neu an. F\xFCr /dev/ttyS0 kann Ihnen nur ein Administrator "
+            "das Zugriffsrecht geben." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortPermissionHint(c.Denials), c.Hint);
 }
 
 } // namespace

@@ -47,14 +47,17 @@ public:
     std::vector<std::uint8_t> Input; // bytes waiting
     int Closes = 0;
     // Ports this user may not open, with their devices.
-    std::map<std::string, std::string> Denied;
+    std::map<std::string, PortDenial> Denied;
 
     std::vector<std::string> Busy; // held by a running program
+    // Ports kept busy by a lock that cannot be taken over, with the lock file.
+    std::map<std::string, std::string> StuckLocks;
     bool Open(const std::string& name) override
     {
         Close();
-        busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end();
-        denied_.clear();
+        busy_ = std::find(Busy.begin(), Busy.end(), name) != Busy.end() || StuckLocks.count(name) != 0;
+        stuck_ = StuckLocks.count(name) != 0 ? StuckLocks[name] : std::string();
+        denied_ = {};
         if (Denied.count(name) != 0) {
             denied_ = Denied[name];
             return false;
@@ -91,12 +94,14 @@ public:
     void DiscardInput() override { Input.clear(); }
     bool TakeLineError() override { return false; }
     void WaitForData(int) override { }
-    std::string DeniedDevice() const override { return denied_; }
+    PortDenial DeniedDevice() const override { return denied_; }
+    std::string StuckLock() const override { return stuck_; }
 
 private:
     std::string current_;
     bool busy_ = false;
-    std::string denied_;
+    PortDenial denied_;
+    std::string stuck_;
 };
 
 } // namespace tvx

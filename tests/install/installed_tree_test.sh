@@ -7,8 +7,10 @@ set -euo pipefail
 build="$1"
 tmp="$(mktemp -d)"
 pid=""
+mounted=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -z "$mounted" ] || umount "$mounted"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -31,6 +33,19 @@ done
 [ ! -e "$usr/bin/Assets" ] || fail "Assets must not land in bin"
 [ ! -e "$usr/share/trelvo/Assets/CMakeLists.txt" ] || fail "the build file of the assets is installed"
 grep -qx 'Exec=trelvo' "$usr/share/applications/trelvo.desktop" || fail "the menu entry does not start the launcher"
+# Every size of the icon, and the guide as the web page the Internet button
+# opens where the build could make it.
+for size in 16 22 24 32 48 64 128 256; do
+  [ -f "$usr/share/icons/hicolor/${size}x${size}/apps/trelvo.png" ] || fail "no ${size}-pixel icon"
+done
+if [ -f "$build/bin/anleitung.html" ]; then
+  [ -f "$usr/libexec/trelvo/../../share/doc/trelvo/anleitung.html" ] || fail "the guide's web page is not installed"
+fi
+# Nothing made up in the package's documents.
+if zcat -f "$usr/share/doc/trelvo/copyright" "$usr/share/man/man1/trelvo.1.gz" \
+  | grep -q -i -e 'example\.org' -e 'Musterstra'; then
+  fail "a placeholder address is installed"
+fi
 # Every picture the installed guide shows is installed beside it.
 for pic in $(grep -o 'anleitung/[a-z-]*\.png' "$usr/share/doc/trelvo/anleitung.md" | sort -u); do
   [ -f "$usr/share/doc/trelvo/$pic" ] || fail "the guide shows $pic, which is not installed"
@@ -124,6 +139,65 @@ printf 'old\r\n' > "$old/Trelvo.ini"
 expect_dir "moving everything" "$h" de_DE.UTF-8 "$h/Dokumente/Trelvo"
 [ -f "$h/Dokumente/Trelvo/Trelvo.ini" ] || fail "Trelvo.ini was not moved"
 [ ! -e "$old" ] || fail "the emptied old folder is left"
+
+# Relative links keep pointing where they pointed: at the old folder's file
+# that stayed behind, at a file that moved along, at a file outside.
+h="$tmp/h7"; old="$h/.local/share/trelvo"; new="$h/Dokumente/Trelvo"
+mkdir -p "$old/ports" "$new" "$h/Bahn"
+printf 'alt' > "$old/Dampf.tfz"
+printf 'neu' > "$new/Dampf.tfz"
+ln -s Dampf.tfz "$old/Liste.tfz"
+printf 'mit' > "$old/E.tfz"
+ln -s E.tfz "$old/Kopie E.tfz"
+ln -s ../E.tfz "$old/ports/E"
+printf 'draussen' > "$h/Bahn/x.tfz"
+ln -s ../../../Bahn/x.tfz "$old/Aussen.tfz"
+expect_dir "moving relative links" "$h" de_DE.UTF-8 "$new"
+for pair in "Liste.tfz:alt" "Kopie E.tfz:mit" "ports/E:mit" "Aussen.tfz:draussen"; do
+  [ -L "$new/${pair%%:*}" ] || fail "${pair%%:*} is no longer a link"
+  [ "$(cat "$new/${pair%%:*}")" = "${pair#*:}" ] || fail "${pair%%:*} points elsewhere after the move"
+done
+[ "$(readlink "$new/Kopie E.tfz")" = "E.tfz" ] || fail "a link to a file that moved along was changed"
+
+# A copy that fails halfway (a full disk; without root an unreadable file)
+# moves nothing, leaves no copies, writes no note and works on in the old
+# folder; the next start tries again.
+h="$tmp/h8"; old="$h/.local/share/trelvo"; docs="$h/Dokumente"
+mkdir -p "$old" "$docs"
+for i in $(seq 1 25); do head -c 3000 /dev/urandom > "$old/Lok$i.tfz"; done
+printf 'ini' > "$old/Trelvo.ini"
+head -c 200000 /dev/urandom > "$old/Gross.pdf"
+(cd "$old" && md5sum -- * > "$tmp/h8.sum")
+mounted=""
+if [ "$(id -u)" = 0 ]; then
+  mount -t tmpfs -o size=64k tmpfs "$docs" 2>/dev/null && mounted="$docs"
+else
+  chmod 000 "$old/Lok7.tfz"
+fi
+if [ "$(id -u)" = 0 ] && [ -z "$mounted" ]; then
+  echo "skipped: the failed move needs a small tmpfs, which cannot be mounted here"
+else
+  got="$(launch "$h" de_DE.UTF-8)" || fail "the launcher failed on a failed move: $(cat "$tmp/launch.err")"
+  [ "$got" = "$old" ] || fail "after a failed move Trelvo ran in '$got', not in the old folder"
+  grep -q "nichts verschoben" "$tmp/launch.err" || fail "no message on the failed move: $(cat "$tmp/launch.err")"
+  [ ! -e "$old/NICHT-VERSCHOBEN.txt" ] || fail "a failed move wrote the note that stops a retry"
+  [ -z "$(ls -A "$docs")" ] || fail "a failed move left copies: $(ls -A "$docs")"
+  [ -z "$mounted" ] || umount "$mounted"
+  mounted=""
+  chmod 644 "$old/Lok7.tfz"
+  (cd "$old" && md5sum --quiet -c "$tmp/h8.sum") || fail "the old folder changed in a failed move"
+  expect_dir "the move tried again" "$h" de_DE.UTF-8 "$docs/Trelvo"
+  (cd "$docs/Trelvo" && md5sum --quiet -c "$tmp/h8.sum") || fail "the retried move lost data"
+  [ ! -e "$old" ] || fail "the old folder is left after the retried move"
+fi
+
+# A relative HOME is refused: the folder would land wherever the menu starts.
+mkdir -p "$tmp/cwd"
+if (cd "$tmp/cwd" && HOME=rel XDG_DATA_HOME="" "$fake/bin/trelvo") > "$tmp/rel.out" 2>&1; then
+  fail "the launcher took a relative HOME"
+fi
+grep -q "kein absoluter Pfad" "$tmp/rel.out" || fail "no message for a relative HOME: $(cat "$tmp/rel.out")"
+[ -z "$(ls -A "$tmp/cwd")" ] || fail "a relative HOME made folders where the launcher started"
 
 # A working folder that cannot be made is reported, not ignored.
 touch "$tmp/plainfile"

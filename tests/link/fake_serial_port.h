@@ -46,15 +46,19 @@ public:
     std::size_t InputSize() const { return input_.size(); }
 
     // Ports this user may not open, with their devices.
-    std::map<std::string, std::string> Denied;
+    std::map<std::string, PortDenial> Denied;
+    // Ports kept busy by a lock that cannot be taken over, with the lock file.
+    std::map<std::string, std::string> StuckLocks;
 
     bool Open(const std::string& name) override
     {
         OpenCalls.push_back(name);
         open_ = false;
         const auto denied = Denied.find(name);
-        denied_ = denied == Denied.end() ? std::string() : denied->second;
-        if (!denied_.empty())
+        denied_ = denied == Denied.end() ? PortDenial() : denied->second;
+        const auto stuck = StuckLocks.find(name);
+        stuck_ = stuck == StuckLocks.end() ? std::string() : stuck->second;
+        if (!denied_.Device.empty() || !stuck_.empty())
             return false;
         for (const auto& e : Existing)
             if (e == name)
@@ -116,7 +120,9 @@ public:
         }
     }
 
-    std::string DeniedDevice() const override { return denied_; }
+    PortDenial DeniedDevice() const override { return denied_; }
+    bool OpenFoundBusy() const override { return !stuck_.empty(); }
+    std::string StuckLock() const override { return stuck_; }
 
 private:
     void Deliver()
@@ -130,7 +136,8 @@ private:
 
     FakeClock& clock_;
     bool open_ = false;
-    std::string denied_;
+    PortDenial denied_;
+    std::string stuck_;
     std::deque<std::uint8_t> input_;
     ScriptedReply pending_;
     bool hasPending_ = false;

@@ -1,6 +1,8 @@
 // Holds a serial port open from another process until killed, so tests can
 // check that a port is taken exclusively. With "--as UID" it only tries to
-// open the port as that user and tells how it went.
+// open the port as that user and tells how it went: "opened", "busy" with
+// the lock that cannot be taken over, or "failed" with the device this user
+// may not open.
 #include "qt_serial_port.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,10 @@ int main(int argc, char** argv)
         tvx::QtSerialPort port;
         if (port.Open(argv[3]))
             std::puts("opened");
+        else if (port.OpenFoundBusy())
+            std::printf("busy %s\n", port.StuckLock().c_str());
         else
-            std::printf("failed %s\n", port.DeniedDevice().c_str());
+            std::printf("failed %s %s\n", port.DeniedDevice().Device.c_str(), port.DeniedDevice().Group.c_str());
         return 0;
     }
     if (argc != 2)

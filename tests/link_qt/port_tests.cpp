@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     EXPECT_FALSE(port.Open("COM2"));
     EXPECT_FALSE(port.Open("COM3"));
     // Held is not forbidden: no permission hint for a busy port.
-    EXPECT_EQ(port.DeniedDevice(), "");
+    EXPECT_EQ(port.DeniedDevice().Device, "");
 
     // Once the holder is gone (killed, leaving its lock behind) the port opens again.
     holder.kill();
@@ -198,6 +199,115 @@ TEST_F(PortDirTest, ALockOfALiveProgramKeepsThePortInEveryForm)
     QFile::remove(lock);
 }
 
+namespace {
+
+// The number of a process that has ended.
+long EndedPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+void WriteLock(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(PortDirTest, OnlyTheLockFileThePortUsesCountsAndItIsNeverReadThroughALink)
+{
+    Pty pty;
+    Link(QStringLiteral("COM2"), pty.Slave());
+    const std::string device = QFileInfo(pty.Slave()).canonicalFilePath().toStdString();
+    const QString lock = QString::fromStdString(PortLockPath(device, PortLockFolders()));
+    ASSERT_FALSE(lock.isEmpty());
+    QProcess live;
+    live.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    ASSERT_TRUE(live.waitForStarted(5000));
+    const QByteArray pid = QByteArray::number(live.processId()).rightJustified(10, ' ') + "\n";
+
+    // A lock in a folder the port does not use (anybody may write /tmp):
+    // it holds nothing.
+    const QString elsewhere = QStringLiteral("/tmp/") + QString::fromStdString(PortLockName(device));
+    if (!lock.startsWith(QStringLiteral("/tmp/"))) {
+        WriteLock(elsewhere, pid);
+        QtSerialPort port;
+        EXPECT_TRUE(port.Open("COM2"));
+        port.Close();
+        QFile::remove(elsewhere);
+    }
+
+    // A link in the lock's place, to a file naming a running process: not
+    // read through, it keeps the port and is named.
+    const QString named = QDir(dir.path()).filePath(QStringLiteral("pid"));
+    WriteLock(named, pid);
+    ASSERT_TRUE(QFile::link(named, lock));
+    QtSerialPort port;
+    EXPECT_FALSE(port.Open("COM2"));
+    EXPECT_TRUE(port.OpenFoundBusy());
+    EXPECT_EQ(port.StuckLock(), lock.toStdString());
+    EXPECT_TRUE(QFileInfo(lock).isSymLink()) << "left as it is";
+    QFile::remove(lock);
+    live.kill();
+    live.waitForFinished(5000);
+}
+
+TEST_F(PortDirTest, AnotherUsersLockOfAnEndedProgramKeepsThePortAndIsNamed)
+{
+    // A crashed "sudo trelvo" left its lock: another user cannot remove it
+    // from the sticky lock folder, so the port stays busy, with the file
+    // named; root may remove it and takes it over.
+    Pty pty;
+    Link(QStringLiteral("COM2"), pty.Slave());
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to leave a lock of another user and to try the port as a third";
+    ASSERT_EQ(::chmod(pty.Slave().toLocal8Bit().constData(), 0666), 0);
+    const std::string device = QFileInfo(pty.Slave()).canonicalFilePath().toStdString();
+    const QString lock = QString::fromStdString(PortLockPath(device, PortLockFolders()));
+    ASSERT_FALSE(lock.isEmpty());
+    if (!(QFileInfo(QFileInfo(lock).path()).permissions() & QFileDevice::WriteOther))
+        GTEST_SKIP() << "the lock folder is not shared by all users here";
+
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } cases[] = {
+        { "UUCP lock of an ended process",
+            QByteArray::number(static_cast<qlonglong>(EndedPid())).rightJustified(10, ' ') + "\n" },
+        { "Qt lock of an ended process",
+            QByteArray::number(static_cast<qlonglong>(EndedPid())) + "\ntrelvo\n" + QSysInfo::machineHostName().toUtf8()
+                + "\n" },
+        { "lock naming no process", QByteArray("frei\n") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteLock(lock, c.Bytes);
+        ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 4321, 4321), 0);
+        QProcess p;
+        p.start(QStringLiteral(TVX_BIN_DIR "/port_holder"),
+            { QStringLiteral("--as"), QStringLiteral("65534"), QStringLiteral("COM2") });
+        p.waitForFinished(10000);
+        EXPECT_EQ(p.readAllStandardOutput().trimmed(), "busy " + lock.toLocal8Bit());
+        QFile after(lock);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), c.Bytes) << "the lock stays as it was";
+    }
+
+    WriteLock(lock, cases[0].Bytes);
+    QtSerialPort port;
+    EXPECT_TRUE(port.Open("COM2")) << "root takes it over";
+    EXPECT_EQ(port.StuckLock(), "");
+    port.Close();
+    QFile::remove(lock);
+}
+
 TEST_F(PortDirTest, AUserWithoutPermissionLearnsTheDevice)
 {
     Pty pty;
@@ -217,12 +327,33 @@ TEST_F(PortDirTest, AUserWithoutPermissionLearnsTheDevice)
         p.waitForFinished(10000);
         return p.readAllStandardOutput().trimmed();
     };
-    EXPECT_EQ(tryAsNobody("COM2"), "failed " + QFileInfo(pty.Slave()).canonicalFilePath().toLocal8Bit());
+    const QByteArray device = QFileInfo(pty.Slave()).canonicalFilePath().toLocal8Bit();
+    // Root's alone: no group to name.
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device);
     EXPECT_EQ(tryAsNobody("COM3"), "failed") << "a missing port is no permission problem";
+    // Open to a group the user is not in: that group is named, whatever it is.
+    ASSERT_EQ(::chown(device.constData(), 0, 20), 0); // Debian's "dialout"
+    ASSERT_EQ(::chmod(device.constData(), 0660), 0);
+    const QByteArray group = QFileInfo(pty.Slave()).group().toLocal8Bit();
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device + " " + (group.isEmpty() ? QByteArray("20") : group));
+    ASSERT_EQ(::chmod(device.constData(), 0640), 0); // the group may read but not write
+    EXPECT_EQ(tryAsNobody("COM2"), "failed " + device);
 
     QtSerialPort port;
     EXPECT_TRUE(port.Open("COM2")) << "root may";
-    EXPECT_EQ(port.DeniedDevice(), "");
+    EXPECT_EQ(port.DeniedDevice().Device, "");
+}
+
+TEST_F(PortDirTest, AMachinePortIsUnassignedOnlyWhileTheFolderNamesOthers)
+{
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM1"))) << "an empty folder: the machine numbers every port";
+    Link(QStringLiteral("COM3"), QStringLiteral("/nonexistent/device"));
+    EXPECT_TRUE(IsUnassignedSystemPort(QStringLiteral("COM1")));
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM3"))) << "named by the folder, even gone";
+    QFile notAPort(QDir(dir.path()).filePath(QStringLiteral("COM3.bak")));
+    ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("COM3"))));
+    ASSERT_TRUE(notAPort.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(IsUnassignedSystemPort(QStringLiteral("COM1"))) << "no entry COMn";
 }
 
 TEST_F(PortDirTest, OpeningAsksForLowLatencyAndGoesOnWithoutIt)

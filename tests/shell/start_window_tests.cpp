@@ -2,13 +2,17 @@
 
 #include "assets.h"
 #include "connect_window.h"
+#include "internet_page.h"
 #include "picture_button.h"
 #include "program_info.h"
+#include "test_dir.h"
 #include "throttle_control.h"
 #include "throttle_test_fixture.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,9 +113,42 @@ TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
     EXPECT_EQ(title->text(), QStringLiteral("Trelvo 1.11\nStand " TRELVO_RELEASE_YEAR));
     EXPECT_EQ(title->alignment(), Qt::AlignCenter);
     const auto* supplier = window_->findChild<QLabel*>(QStringLiteral("SupplierText"));
-    EXPECT_EQ(supplier->text(), QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL));
+    EXPECT_EQ(supplier->text(), SupplierText());
     const auto* device = window_->findChild<QLabel*>(QStringLiteral("DevicePicture"));
     EXPECT_EQ(device->frameShadow(), QFrame::Sunken);
+}
+
+TEST(InternetPage, TheSuppliersPageElseTheGuideThatComesWithTheProgram)
+{
+    TestDir dir;
+    const QString root = QString::fromStdString(dir.Path().string());
+    const QString programs = root + "/usr/libexec/trelvo";
+    ASSERT_TRUE(QDir().mkpath(programs));
+    const QString installed = InstalledGuideDir(programs);
+#ifndef Q_OS_WIN
+    EXPECT_EQ(installed, root + "/usr/share/doc/trelvo");
+#endif
+    ASSERT_TRUE(QDir().mkpath(installed));
+    const auto put = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    const QUrl supplier(QStringLiteral("https://bahnbedarf.de/trelvo"));
+
+    EXPECT_TRUE(InternetPage({}, programs).isEmpty()) << "no guide anywhere: nothing to open";
+    EXPECT_EQ(InternetPage(supplier.toString(), programs), supplier);
+    ASSERT_TRUE(put(installed + "/anleitung.md"));
+    EXPECT_EQ(InternetPage({}, programs), QUrl::fromLocalFile(installed + "/anleitung.md"));
+    ASSERT_TRUE(put(installed + "/anleitung.html"));
+    EXPECT_EQ(InternetPage({}, programs), QUrl::fromLocalFile(installed + "/anleitung.html")) << "the page first";
+    ASSERT_TRUE(put(programs + "/anleitung.html"));
+    EXPECT_EQ(InternetPage({}, programs), QUrl::fromLocalFile(programs + "/anleitung.html")) << "beside first";
+    EXPECT_EQ(InternetPage(supplier.toString(), programs), supplier) << "a supplier's page wins";
+    ASSERT_TRUE(QFile::remove(programs + "/anleitung.html"));
+    ASSERT_TRUE(QFile::remove(installed + "/anleitung.html"));
+    ASSERT_TRUE(QFile::remove(installed + "/anleitung.md"));
+    ASSERT_TRUE(QDir().mkpath(installed + "/anleitung.html")) << "a folder of that name";
+    EXPECT_TRUE(InternetPage({}, programs).isEmpty());
 }
 
 TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
@@ -167,12 +204,15 @@ TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
     Click("HelpButton");
     EXPECT_EQ(help.count(), 1);
 
+    // The supplier's page, or without one the guide beside the test program
+    // (the build puts it there).
     UrlCatcher catcher;
-    const QUrl supplier(QString::fromUtf8(TRELVO_SUPPLIER_URL));
-    QDesktopServices::setUrlHandler(supplier.scheme(), &catcher, "Open");
+    const QUrl page = InternetPage(QString::fromUtf8(TRELVO_SUPPLIER_URL), QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(page.isEmpty());
+    QDesktopServices::setUrlHandler(page.scheme(), &catcher, "Open");
     Click("InternetButton");
-    QDesktopServices::unsetUrlHandler(supplier.scheme());
-    EXPECT_EQ(catcher.Urls, QList<QUrl>({ supplier }));
+    QDesktopServices::unsetUrlHandler(page.scheme());
+    EXPECT_EQ(catcher.Urls, QList<QUrl>({ page }));
 
     Click("CloseAllButton");
     EXPECT_FALSE(throttle->IsRunning());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -81,8 +82,16 @@ int SimRunner::Stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_t ended = 0;
+        for (int waited = 0; (ended = waitpid(pid_, &status, WNOHANG)) == 0 && waited < 10000; waited += 5)
+            usleep(5000);
+        if (ended == 0) {
+            // It did not hear the signal: a failure of the test, not a hang.
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            status = -1;
+        }
+        exitCode_ = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = -1;
     }
     for (int* fd : { &stdinFd_, &stdoutFd_ }) {
@@ -111,6 +120,28 @@ std::string SimRunner::ReadLine(int timeoutMs)
             return {};
         outBuffer_.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::size_t SimRunner::SendWithoutWaiting(const std::string& text)
+{
+    const int flags = fcntl(stdinFd_, F_GETFL);
+    fcntl(stdinFd_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(stdinFd_, text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    fcntl(stdinFd_, F_SETFL, flags);
+    return done;
+}
+
+int SimRunner::UnreadOutput() const
+{
+    int waiting = 0;
+    return stdoutFd_ >= 0 && ioctl(stdoutFd_, FIONREAD, &waiting) == 0 ? waiting + static_cast<int>(outBuffer_.size())
+                                                                       : 0;
 }
 
 std::string SimRunner::Control(const std::string& line)

@@ -23,7 +23,8 @@ public:
     // (unless `standardArgs` is false) and waits for "ready". False when it
     // exits first; ExitCode() and ErrorText() tell why.
     bool Start(const std::vector<std::string>& args, bool standardArgs = true);
-    // SIGTERM, then the exit code (-1 when it did not exit normally).
+    // SIGTERM, then the exit code (-1 when it did not exit normally). One
+    // that has not ended 10 s after the signal is killed and gives -1.
     int Stop();
     int ExitCode() const { return exitCode_; }
     std::string ErrorText() const;
@@ -32,6 +33,11 @@ public:
     std::string Control(const std::string& line);
     // The next line on standard output.
     std::string ReadLine(int timeoutMs = 5000);
+    // Writes to its standard input as much as fits now, without waiting
+    // for the answers; the bytes written.
+    std::size_t SendWithoutWaiting(const std::string& text);
+    // Bytes on its standard output that nobody has read yet.
+    int UnreadOutput() const;
 
     std::string Dir() const { return dir_; }
     std::string PortDir() const { return dir_ + "/ports"; }

@@ -441,3 +441,88 @@ TEST(Tvxsim, FifoControlAndDeviceMessage)
     struct stat st { };
     EXPECT_NE(lstat(fifo.c_str(), &st), 0) << "the FIFO is removed on exit";
 }
+
+TEST(Tvxsim, ObeysOnlyAControlFifoOfItsOwn)
+{
+    // Whoever may write the FIFO commands the simulator, and a dump writes
+    // files with the simulator's rights.
+    SimRunner sim;
+    const std::string fifo = sim.Dir() + "/control";
+    const std::vector<std::string> args = { "--port-dir", sim.PortDir(), "--control", fifo, "COM3:5:0:1.74" };
+    struct Case {
+        const char* What;
+        uid_t Owner;
+        mode_t Mode;
+    };
+    std::vector<Case> refused = { { "a FIFO others may write", geteuid(), 0622 } };
+    if (geteuid() == 0)
+        refused.push_back({ "another user's FIFO", 4321, 0600 });
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.What);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(chmod(fifo.c_str(), c.Mode), 0);
+        ASSERT_EQ(chown(fifo.c_str(), c.Owner, c.Owner), 0);
+        EXPECT_FALSE(sim.Start(args, false));
+        EXPECT_EQ(sim.ExitCode(), 1);
+        EXPECT_NE(sim.ErrorText().find("control FIFO"), std::string::npos) << sim.ErrorText();
+        struct stat st { };
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0) << "the FIFO of another stays";
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_EQ(unlink(fifo.c_str()), 0);
+    }
+
+    // A stale FIFO of its own that only its user may write is used.
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(sim.Start(args, false)) << sim.ErrorText();
+    const int control = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(control, 0);
+    const std::string line = "set COM3 message 7\n";
+    ASSERT_EQ(write(control, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(control);
+    EXPECT_EQ(sim.ReadLine(), "ok");
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(Tvxsim, DumpsAndLogsOnlyToPlainFilesAndNeverWaitsForAReader)
+{
+    // A log that is a named pipe ends the start at once with a message,
+    // instead of waiting for a reader with the stop signals held back.
+    {
+        SimRunner sim;
+        const std::string pipe = sim.Dir() + "/log";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_FALSE(sim.Start({ "--port-dir", sim.PortDir(), "--log", pipe, "COM3:5:0:1.74" }, false));
+        EXPECT_EQ(sim.ExitCode(), 1);
+        EXPECT_NE(sim.ErrorText().find("cannot write log"), std::string::npos) << sim.ErrorText();
+    }
+
+    SimRunner sim;
+    ASSERT_TRUE(sim.Start({ "COM3:5:0:1.74" })) << sim.ErrorText();
+    const std::string pipe = sim.Dir() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& target : { pipe, sim.Dir() })
+        EXPECT_EQ(sim.Control("dump COM3 " + target), "error cannot write " + target);
+    // It goes on answering.
+    const int fd = OpenPort(sim.LinkPath("COM3"));
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ChecksumMatches(ToFrame(Exchange(fd, StatusQueryRequest()))));
+    close(fd);
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(Tvxsim, AStopSignalEndsItAlsoWhileNobodyReadsItsAnswers)
+{
+    SimRunner sim;
+    ASSERT_TRUE(sim.Start({ "COM3:5:0:1.74" })) << sim.ErrorText();
+    // Forty long commands whose answers (3 KB each) fill the output pipe.
+    std::string commands;
+    for (int i = 0; i < 40; ++i)
+        commands += std::string(3000, 'x') + " COM3\n";
+    sim.SendWithoutWaiting(commands);
+    for (int waited = 0; sim.UnreadOutput() < 60000 && waited < 10000; waited += 5)
+        usleep(5000);
+    ASSERT_GE(sim.UnreadOutput(), 60000) << "the answers should have filled the pipe";
+
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(IsLink(sim.LinkPath("COM3"))) << "its links removed on the way out";
+}

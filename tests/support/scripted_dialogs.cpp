@@ -85,7 +85,8 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QStr
 
 bool ScriptedDialogs::Print(QWidget*, QPrinter& printer)
 {
-    Record({ QStringLiteral("print"), {}, {}, {}, {} });
+    // The file the dialog would propose is kept as the preset.
+    Record({ QStringLiteral("print"), {}, {}, printer.outputFileName(), {} });
     if (PrintAnswers.empty())
         return false;
     const bool a = PrintAnswers.front();
@@ -94,6 +95,10 @@ bool ScriptedDialogs::Print(QWidget*, QPrinter& printer)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(PdfFile);
         printer.setPageSize(QPageSize(QPageSize::A4));
+    }
+    if (a && PrintFrom > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(PrintFrom, PrintTo);
     }
     return a;
 }

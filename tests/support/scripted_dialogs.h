@@ -32,6 +32,10 @@ public:
     // The printer a confirmed print dialog chooses: PDF on A4 into this file
     // (when set; otherwise the printer stays as it came).
     QString PdfFile;
+    // The pages a confirmed print dialog asks for ("Seiten von ... bis ...");
+    // 0, 0: all pages.
+    int PrintFrom = 0;
+    int PrintTo = 0;
     // Called while a message is "shown", for tests that look at the windows then.
     std::function<void(const ShownDialog&)> OnShow;
 

@@ -256,18 +256,26 @@ TEST_F(TransferTest, FailuresStopWhereTheyHappen)
 
 TEST_F(TransferTest, APortThisUserMayNotOpenIsNamed)
 {
-    port.Denied["COM3"] = "/dev/ttyUSB0";
+    port.Denied["COM3"] = { "/dev/ttyUSB0", "dialout" };
     job.ComPort = 3;
     TransferResult result = Run(TransferKind::Upload);
     EXPECT_EQ(result.Outcome, TransferOutcome::PortUnavailable);
-    EXPECT_EQ(result.DeniedDevice, "/dev/ttyUSB0");
+    EXPECT_EQ(result.DeniedDevice.Device, "/dev/ttyUSB0");
+    EXPECT_EQ(result.DeniedDevice.Group, "dialout");
     EXPECT_TRUE(port.Written.empty());
 
     port.Denied.clear();
     job.ComPort = 9; // missing: no hint
     result = Run(TransferKind::Download);
     EXPECT_EQ(result.Outcome, TransferOutcome::PortUnavailable);
-    EXPECT_EQ(result.DeniedDevice, "");
+    EXPECT_EQ(result.DeniedDevice.Device, "");
+    EXPECT_EQ(result.StuckLock, "");
+
+    port.StuckLocks["COM9"] = "/run/lock/LCK..ttyUSB0"; // another user's lock of an ended program
+    result = Run(TransferKind::Download);
+    EXPECT_EQ(result.Outcome, TransferOutcome::PortUnavailable);
+    EXPECT_EQ(result.StuckLock, "/run/lock/LCK..ttyUSB0");
+    EXPECT_TRUE(port.Written.empty());
 }
 
 TEST_F(TransferTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)

@@ -201,12 +201,13 @@ TEST_F(SessionTest, StatusTable)
 TEST_F(SessionTest, APortThisUserMayNotOpenIsNamedInTheStatusPictureTip)
 {
     session.ClosePort();
-    port.Denied["COM1"] = "/dev/ttyUSB0";
+    port.Denied["COM1"] = { "/dev/ttyUSB0", "dialout" };
     session.Poll({});
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(session.View().Picture, StatusPicture::StatCom);
     EXPECT_EQ(session.View().StatusTip,
-        "Keine Berechtigung f\xFCr /dev/ttyUSB0: Benutzer der Gruppe 'dialout' hinzuf\xFCgen und neu anmelden.");
+        "Keine Berechtigung f\xFCr /dev/ttyUSB0. Nehmen Sie Ihren Benutzer in die Gruppe \x84"
+        "dialout\x93 auf und melden Sie sich danach neu an.");
     session.Poll({}); // each retry tells again
     EXPECT_NE(session.View().StatusTip, "");
 
@@ -222,6 +223,14 @@ TEST_F(SessionTest, APortThisUserMayNotOpenIsNamedInTheStatusPictureTip)
     session.Poll({});
     EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
     EXPECT_EQ(session.View().StatusTip, "");
+
+    // Another user's lock of an ended program holds the port.
+    port.StuckLocks["COM1"] = "/run/lock/LCK..ttyUSB0";
+    session.Poll({});
+    EXPECT_EQ(session.View().StatusText, "Schnittstellen-Fehler!");
+    EXPECT_EQ(session.View().StatusTip,
+        "Die Schnittstelle ist durch die Sperrdatei /run/lock/LCK..ttyUSB0 blockiert, die nicht \xFC"
+        "bernommen werden kann: Ein Administrator muss sie l\xF6schen.");
 }
 
 TEST_F(SessionTest, VoltagesFollowFullScale)

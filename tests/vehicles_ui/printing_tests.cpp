@@ -2,12 +2,23 @@
 // dialog seam and read back with pdftotext.
 #include "management_fixture.h"
 #include "program_info.h"
+#include "record_printing.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
 
 namespace tvx::test {
 namespace {
@@ -38,9 +49,38 @@ protected:
         return pages;
     }
 
+    // The footer as the build's supplier settings make it, blanks made one.
+    static QString Footer()
+    {
+        return FooterText(QString::fromUtf8(TRELVO_SUPPLIER_NAME), QString::fromUtf8(TRELVO_SUPPLIER_ADDRESS),
+            QString::fromUtf8(TRELVO_SUPPLIER_URL))
+            .replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+    }
+
     QTemporaryDir dir;
     QString pdf;
 };
+
+TEST(PrintFooter, NamesOnlyTheSupplierPartsThatAreSet)
+{
+    const struct {
+        const char* Name;
+        const char* Address;
+        const char* Url;
+        const char* Footer;
+    } cases[] = {
+        { "", "", "", "Trelvo 1.11" },
+        { "Bahnbedarf Kr\xC3\xA4mer", "", "", "Trelvo 1.11     Bahnbedarf Kr\xC3\xA4mer" },
+        { "Bahnbedarf", "Hauptstr. 2, 01067 Dresden", "https://bahnbedarf.de",
+            "Trelvo 1.11     Bahnbedarf     Hauptstr. 2, 01067 Dresden     https://bahnbedarf.de" },
+        { "", "", "https://bahnbedarf.de", "Trelvo 1.11     https://bahnbedarf.de" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FooterText(QString::fromUtf8(c.Name), QString::fromUtf8(c.Address), QString::fromUtf8(c.Url)),
+            QString::fromUtf8(c.Footer))
+            << c.Name << "|" << c.Address << "|" << c.Url;
+    }
+}
 
 TEST_F(PrintingTest, AllRecordsWithHeaderRowsFreeTextAndFooter)
 {
@@ -81,8 +121,7 @@ TEST_F(PrintingTest, AllRecordsWithHeaderRowsFreeTextAndFooter)
         EXPECT_TRUE(page.contains(QStringLiteral("Datei: Loks Süd.tfz")));
         EXPECT_TRUE(page.contains(today + QStringLiteral(" Seite ") + QString::number(p + 1)));
         EXPECT_TRUE(page.contains(QStringLiteral("Nr. Name Mode Umax Umin Uimp FrqA FrqB Tbes Tbre")));
-        EXPECT_TRUE(page.contains(QString::fromUtf8("Trelvo 1.11 " TRELVO_SUPPLIER_NAME)));
-        EXPECT_TRUE(page.contains(QString::fromUtf8(TRELVO_SUPPLIER_URL)));
+        EXPECT_TRUE(page.contains(Footer()));
     }
     EXPECT_TRUE(pages[0].contains(QStringLiteral("\n 1 -------- Gleichsp. 12.0V 0.0V ----- ----- ----- 0s 0s")));
     EXPECT_TRUE(pages[0].contains(
@@ -124,6 +163,59 @@ TEST_F(PrintingTest, NewFileInUseOnlyGivesOnePageWithoutRows)
     EXPECT_EQ(dialogs.Shown.size(), 1u); // the print dialog, and no message
 }
 
+TEST_F(PrintingTest, OnlyThePagesAskedForArePrinted)
+{
+    OpenWindow();
+    Rec(255).Name = "Ende";
+    const struct {
+        int From;
+        int To;
+        std::vector<int> Pages; // the page numbers printed
+    } cases[] = {
+        { 1, 1, { 1 } }, { 2, 3, { 2, 3 } }, { 5, 9, { 5, 6 } }, // the printout has six pages on A4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.From);
+        dialogs.Clear();
+        dialogs.PrintAnswers = { true };
+        dialogs.PdfFile = pdf;
+        dialogs.PrintFrom = c.From;
+        dialogs.PrintTo = c.To;
+        Press("Alle 255 Datensätze drucken");
+        EXPECT_EQ(dialogs.Shown.size(), 1u); // no message
+        const QStringList pages = PdfPages();
+        ASSERT_EQ(pages.size(), static_cast<int>(c.Pages.size()));
+        for (std::size_t i = 0; i < c.Pages.size(); ++i)
+            EXPECT_TRUE(pages[static_cast<int>(i)].contains(QStringLiteral(" Seite %1\n").arg(c.Pages[i]))) << i;
+    }
+    EXPECT_TRUE(PdfPages().back().contains(QStringLiteral("\n 255 Ende Gleichsp.")));
+
+    // A range beyond the printout prints nothing, and says so.
+    QFile::remove(pdf);
+    dialogs.Clear();
+    dialogs.PrintAnswers = { true };
+    dialogs.PrintFrom = 7;
+    dialogs.PrintTo = 8;
+    Press("Alle 255 Datensätze drucken");
+    ASSERT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintingTest, WithoutAPrinterThePdfIsProposedInTheWorkingFolder)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer, which the dialog proposes instead";
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    OpenWindow();
+    dialogs.PrintAnswers = { false };
+    Press("Alle 255 Datensätze drucken");
+    QDir::setCurrent(before);
+    ASSERT_FALSE(dialogs.Shown.empty());
+    EXPECT_EQ(dialogs.Shown[0].Preset, QDir(dir.path()).absoluteFilePath(QStringLiteral("Tfz-Daten.pdf")));
+}
+
 TEST_F(PrintingTest, NothingPrintedIsReported)
 {
     const struct {
@@ -149,6 +241,61 @@ TEST_F(PrintingTest, NothingPrintedIsReported)
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
+
+// Links, pipes and owners: POSIX only.
+#ifndef _WIN32
+TEST_F(PrintingTest, APdfIsSavedLikeEveryOtherFile)
+{
+    // Through the user's own link (to a file that does not exist yet) the
+    // linked file is written and the link stays.
+    const QString real = dir.filePath(QStringLiteral("echt.pdf"));
+    ASSERT_TRUE(QFile::link(real, pdf));
+    OpenWindow();
+    dialogs.PrintAnswers = { true };
+    dialogs.PdfFile = pdf;
+    Press("Nur belegte Datensätze drucken");
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+    EXPECT_EQ(PdfPages().size(), 1);
+
+    // A named pipe in the PDF's place: refused at once (Qt alone would wait
+    // for a reader for ever), and another user's link in a shared sticky
+    // folder: not followed.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::vector<QString> refused { pipe };
+    const QString shared = dir.filePath(QStringLiteral("geteilt"));
+    const QString victim = dir.filePath(QStringLiteral("bashrc"));
+    if (geteuid() == 0) {
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alt\n");
+        file.close();
+        const QString link = shared + QStringLiteral("/Tfz-Daten.pdf");
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(lchown(QFile::encodeName(link).constData(), 4321, 4321), 0);
+        refused.push_back(link);
+    }
+    for (const QString& target : refused) {
+        SCOPED_TRACE(target.toStdString());
+        dialogs.Clear();
+        dialogs.PrintAnswers = { true };
+        dialogs.PdfFile = target;
+        Press("Nur belegte Datensätze drucken");
+        ASSERT_EQ(dialogs.Shown.size(), 2u);
+        EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
+    }
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    if (geteuid() == 0) {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("alt\n"));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
+    }
+}
+#endif
 
 } // namespace
 } // namespace tvx::test

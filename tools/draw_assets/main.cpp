@@ -1,6 +1,9 @@
 // draw_assets OUTDIR: draws every picture of the programs and saves it as a
 // 24-bit BMP file in OUTDIR (normally the repository's assets folder).
+// draw_assets --icons OUTDIR: draws the program's icon at every size as
+// trelvo-<size>.png with transparency (normally the packaging folder).
 
+#include "app_icon.h"
 #include "paint_kit.h"
 #include "picture_list.h"
 #include "picture_recipes.h"
@@ -55,6 +58,32 @@ int DrawAll(const QString& outDir)
     return failures == 0 ? 0 : 1;
 }
 
+int DrawIcons(const QString& outDir)
+{
+    using namespace tvx::pictures;
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "draw_assets: cannot create folder %s\n", qPrintable(outDir));
+        return 1;
+    }
+    for (const int size : AppIconSizes()) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            PrepareSmooth(painter);
+            PaintAppIcon(painter, size);
+        }
+        const QString path = QDir(outDir).filePath(QStringLiteral("trelvo-%1.png").arg(size));
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "draw_assets: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf(
+        "draw_assets: %d icons written to %s\n", int(AppIconSizes().size()), qPrintable(QDir(outDir).absolutePath()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -65,8 +94,10 @@ int main(int argc, char* argv[])
     }
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QStringLiteral("--icons"))
+        return DrawIcons(args.at(2));
     if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: draw_assets OUTDIR\n");
+        std::fprintf(stderr, "usage: draw_assets OUTDIR | draw_assets --icons OUTDIR\n");
         return 2;
     }
     return DrawAll(args.at(1));

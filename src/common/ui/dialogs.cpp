@@ -147,9 +147,12 @@ bool QtDialogs::Print(QWidget* parent, QPrinter& printer)
         return true;
     }
 #endif
+    // The dialog offers a page range ("Seiten von ... bis ..."), which the
+    // printout honours; selection and current page mean nothing here.
     QPrintDialog dialog(&printer, parent);
-    // Every page is printed: a page range would be offered only to be ignored.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -115,11 +115,13 @@ QString UploadPortText()
     return QStringLiteral("Übertragung an TVX nicht möglich!\nKontrollieren Sie die Trelvo-Einstellungen.");
 }
 
-QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice)
+QString PortUnavailableText(TransferKind kind, const PortDenial& deniedDevice, const std::string& stuckLock)
 {
     QString text = kind == TransferKind::Download ? DownloadPortText() : UploadPortText();
-    if (!deniedDevice.empty())
+    if (!deniedDevice.Device.empty())
         text += QLatin1Char('\n') + FromWin1252(PortPermissionHint({ deniedDevice }));
+    if (!stuckLock.empty())
+        text += QLatin1Char('\n') + FromWin1252(PortLockHint({ stuckLock }));
     return text;
 }
 

@@ -4,6 +4,8 @@
 // show lives under "Both programs".
 #pragma once
 
+#include "serial_port.h"
+
 #include <QString>
 
 #include <string>
@@ -68,8 +70,9 @@ QString UploadPortText();
 // The question before an Upload when the PC-to-throttle character table is unread.
 QString UnreadCharTableText();
 // The message for a port that did not open; a port this user may not open
-// adds the permission hint as a further line.
-QString PortUnavailableText(TransferKind kind, const std::string& deniedDevice);
+// adds the permission hint as a further line, a port kept busy by a lock
+// that cannot be taken over the lock hint.
+QString PortUnavailableText(TransferKind kind, const PortDenial& deniedDevice, const std::string& stuckLock = {});
 
 // ---- Trelvi ----
 

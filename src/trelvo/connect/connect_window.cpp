@@ -213,27 +213,27 @@ ScanObserver ConnectWindow::ProgressObserver()
 
 void ConnectWindow::SearchDevices()
 {
-    std::vector<std::string> denied;
+    PortHints hints;
     {
         SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        denied = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        hints = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
-    ShowStatus(FromWin1252(ScanDoneText("Suche abgeschlossen", denied)));
+    ShowStatus(FromWin1252(ScanDoneText("Suche abgeschlossen", hints)));
 }
 
 void ConnectWindow::CheckDevices()
 {
-    std::vector<std::string> denied;
+    PortHints hints;
     {
         SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
-        denied = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
+        hints = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
-    ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", denied)));
+    ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", hints)));
 }
 
 void ConnectWindow::EditDeviceName()

@@ -40,10 +40,9 @@ void Report(const ScanObserver& observer, const std::string& text)
 
 } // namespace
 
-std::vector<std::string> SearchDevices(
-    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+PortHints SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
-    std::vector<std::string> denied;
+    PortHints hints;
     std::array<int, DeviceCount> before {};
     for (int i = 0; i < DeviceCount; ++i) {
         before[static_cast<std::size_t>(i)] = table[i].ComPort;
@@ -56,7 +55,9 @@ std::vector<std::string> SearchDevices(
         const ProbeResult probe = ProbeDevice(port, clock, n);
         if (probe.Outcome == ProbeOutcome::Busy)
             busy.push_back(n);
-        NoteDeniedDevice(denied, probe.DeniedDevice);
+        // A port nobody chose (the machine's own, while the port folder
+        // names others) is no reason to ask for rights.
+        hints.Note(probe.DeniedDevice.Unassigned ? PortDenial() : probe.DeniedDevice, probe.StuckLock);
         if (probe.Outcome == ProbeOutcome::Reply && probe.Reply[0] != 0) {
             const int address = AddressOf(probe.Reply[7]);
             // A throttle set to an address the table has no entry for
@@ -83,18 +84,17 @@ std::vector<std::string> SearchDevices(
     }
     if (!busy.empty())
         Notify(observer);
-    return denied;
+    return hints;
 }
 
-std::vector<std::string> CheckDevices(
-    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
+PortHints CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer)
 {
-    std::vector<std::string> denied;
+    PortHints hints;
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceEntry& entry = table[i];
         Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
         const ProbeResult probe = ProbeDevice(port, clock, entry.ComPort);
-        NoteDeniedDevice(denied, probe.DeniedDevice);
+        hints.Note(probe.DeniedDevice, probe.StuckLock);
         switch (probe.Outcome) {
         case ProbeOutcome::NoPort:
             SetStatus(entry, StatusNoPort, StatusRed);
@@ -118,12 +118,12 @@ std::vector<std::string> CheckDevices(
         }
         Notify(observer);
     }
-    return denied;
+    return hints;
 }
 
-std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices)
+std::string ScanDoneText(const char* done, const PortHints& hints)
 {
-    const std::string hint = PortPermissionHint(deniedDevices);
+    const std::string hint = hints.Text();
     return hint.empty() ? std::string(done) : std::string(done) + ". " + hint;
 }
 

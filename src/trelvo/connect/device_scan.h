@@ -2,6 +2,7 @@
 // table holds, without any window: the connect window shows the progress.
 #pragma once
 
+#include "device_link.h"
 #include "serial_port.h"
 #include "trelvo_state.h"
 
@@ -38,16 +39,16 @@ struct ScanObserver {
 // entry whose port was busy (held by a running program, such as a Trelvi)
 // keeps that port unless another entry's throttle answered there: a busy
 // port says nothing about the throttle behind it.
-// Both return the devices that this user may not open, for the hint.
-std::vector<std::string> SearchDevices(
-    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+// Both return what kept ports from opening (devices this user may not
+// open, lock files that cannot be taken over), for the hints; the search
+// leaves out denied ports nobody chose (see PortDenial).
+PortHints SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
 // Probes each entry's stored port and sets its status; changes no port.
-std::vector<std::string> CheckDevices(
-    DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
+PortHints CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, const ScanObserver& observer);
 
-// The status-bar text after a search or check: done, then the permission
-// hint when some port was not permitted (Windows-1252).
-std::string ScanDoneText(const char* done, const std::vector<std::string>& deniedDevices);
+// The status-bar text after a search or check: done, then the hints when
+// some port was not permitted or held by a stuck lock (Windows-1252).
+std::string ScanDoneText(const char* done, const PortHints& hints);
 
 } // namespace tvx

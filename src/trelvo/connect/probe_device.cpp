@@ -14,6 +14,7 @@ ProbeResult ProbeDevice(SerialPort& port, Clock& clock, int portNumber)
         if (port.OpenFoundBusy())
             result.Outcome = ProbeOutcome::Busy;
         result.DeniedDevice = link.DeniedDevice();
+        result.StuckLock = link.StuckLock();
         link.Close();
         return result;
     }

@@ -14,7 +14,7 @@ constexpr int ProbeWaitMs = 50;
 
 enum class ProbeOutcome {
     NoPort, // the port did not open (missing, or not ours to open)
-    Busy, // the port did not open: a running program holds it
+    Busy, // the port did not open: a running program holds it, or a lock that cannot be taken over
     Silent, // fewer than 11 bytes after the wait
     Reply, // 11 bytes with a matching checksum (byte 0 not tested)
     BadReply, // 11 bytes with a wrong checksum
@@ -23,7 +23,8 @@ enum class ProbeOutcome {
 struct ProbeResult {
     ProbeOutcome Outcome = ProbeOutcome::NoPort;
     LinkFrame Reply {}; // valid for Reply and BadReply
-    std::string DeniedDevice; // NoPort because this user may not open it
+    PortDenial DeniedDevice; // NoPort because this user may not open it
+    std::string StuckLock; // Busy because of this lock, which cannot be taken over
 };
 
 // Opens "COM<portNumber>", sends the status query, waits ProbeWaitMs once and

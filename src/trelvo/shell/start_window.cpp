@@ -1,6 +1,7 @@
 #include "start_window.h"
 
 #include "connect_window.h"
+#include "internet_page.h"
 #include "management_window.h"
 #include "picture_button.h"
 #include "program_info.h"
@@ -8,6 +9,7 @@
 #include "window_flags.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +17,17 @@
 #include <QUrl>
 
 namespace tvx {
+
+QString SupplierText()
+{
+    // Only what the build sets: no made-up name or address fills a gap.
+    QStringList lines;
+    for (const char* part : { TRELVO_SUPPLIER_NAME, TRELVO_SUPPLIER_URL }) {
+        if (*part != '\0')
+            lines << QString::fromUtf8(part);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, MainWindowFlags)
@@ -52,7 +65,7 @@ void StartWindow::CreateControls()
 
     MakePictureLabel(this, QStringLiteral("Logo"), { 54, 90, 135, 25 }, QStringLiteral("logo.bmp"));
 
-    auto* supplier = new QLabel(QString::fromUtf8(TRELVO_SUPPLIER_NAME "\n" TRELVO_SUPPLIER_URL), this);
+    auto* supplier = new QLabel(SupplierText(), this);
     supplier->setObjectName(QStringLiteral("SupplierText"));
     supplier->setGeometry(10, 120, 224, 35);
     supplier->setAlignment(Qt::AlignCenter);
@@ -66,7 +79,7 @@ void StartWindow::CreateControls()
     connect(
         driveButton, &QPushButton::clicked, this, [this] { StartThrottleProgram(state_, dialogs_, launcher_, this); });
     connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
-    connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenSupplierPage);
+    connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenInternetPage);
     connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
     // Esc stops every train a Trelvi of this session drives; the throttle
     // windows stay open.
@@ -117,11 +130,13 @@ void StartWindow::OpenManagementWindow()
     window->show();
 }
 
-void StartWindow::OpenSupplierPage()
+void StartWindow::OpenInternetPage()
 {
     // Neither waited for nor checked: a browser that does not come up is the
     // user's to notice.
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(TRELVO_SUPPLIER_URL)));
+    const QUrl page = InternetPage(QString::fromUtf8(TRELVO_SUPPLIER_URL), QCoreApplication::applicationDirPath());
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(page);
 }
 
 void StartWindow::closeEvent(QCloseEvent* event)

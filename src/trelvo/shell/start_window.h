@@ -15,6 +15,10 @@ namespace tvx {
 
 class Dialogs;
 
+// The supplier text under the logo: the supplier's name and web address as
+// the build sets them, each on its own line; empty when none is set.
+QString SupplierText();
+
 class StartWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +45,7 @@ private:
     void CreateControls();
     void OpenConnectWindow();
     void OpenManagementWindow();
-    void OpenSupplierPage();
+    void OpenInternetPage();
     // Hides this window in favour of a sub-window that opens at StartWindowPos.
     void LeaveForSubWindow();
 

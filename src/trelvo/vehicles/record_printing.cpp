@@ -1,19 +1,25 @@
 #include "record_printing.h"
 
 #include "assets.h"
+#include "atomic_replace.h"
 #include "dialogs.h"
 #include "encoding.h"
 #include "fonts.h"
 #include "print_layout.h"
 #include "program_info.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 
 #include <cmath>
@@ -40,13 +46,6 @@ QFont PrintFont(const PrintUnit& unit, int sizeUnits, bool bold)
     return font;
 }
 
-QString FooterText()
-{
-    const QString gap(5, QLatin1Char(' '));
-    return QString::fromLatin1(ProgramTitle) + gap + QString::fromUtf8(TRELVO_SUPPLIER_NAME) + gap
-        + QString::fromUtf8(TRELVO_SUPPLIER_ADDRESS) + gap + QString::fromUtf8(TRELVO_SUPPLIER_URL);
-}
-
 class PagePrinter {
 public:
     PagePrinter(QPainter& painter, const PrintUnit& unit, const QString& fileName)
@@ -57,7 +56,8 @@ public:
         , headFont_(PrintFont(unit, PrintUnits::HeadFont, true))
         , titleFont_(PrintFont(unit, PrintUnits::TitleFont, false))
         , fileName_(QFileInfo(fileName).fileName())
-        , footer_(FooterText())
+        , footer_(FooterText(QString::fromUtf8(TRELVO_SUPPLIER_NAME), QString::fromUtf8(TRELVO_SUPPLIER_ADDRESS),
+              QString::fromUtf8(TRELVO_SUPPLIER_URL)))
         , logo_(Picture(QStringLiteral("prnlogo.bmp")))
     {
         painter_.setPen(Qt::black);
@@ -130,38 +130,93 @@ private:
 
 } // namespace
 
+QString FooterText(const QString& supplierName, const QString& supplierAddress, const QString& supplierUrl)
+{
+    // A part the build leaves empty is left out with its gap, so nothing
+    // made up and no stray blanks stand in the line.
+    QString text = QString::fromLatin1(ProgramTitle);
+    for (const QString& part : { supplierName, supplierAddress, supplierUrl }) {
+        if (!part.isEmpty())
+            text += QString(5, QLatin1Char(' ')) + part;
+    }
+    return text;
+}
+
 bool PrintRecordPages(QPagedPaintDevice& device, const RecordTable& records, bool onlyInUse, const QString& fileName)
 {
+    const PrintUnit unit(device.width(), device.height());
+    const std::vector<PrintPage> pages = PaginateRecords(records, onlyInUse, unit.Width(), unit.Height());
+    // The pages asked for in the print dialog; none asked for: all of them.
+    const QPageRanges ranges = device.pageRanges();
+    std::vector<int> wanted;
+    for (int number = 1; number <= static_cast<int>(pages.size()); ++number) {
+        if (ranges.isEmpty() || ranges.contains(number))
+            wanted.push_back(number);
+    }
+    if (wanted.empty())
+        return false;
+
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const PrintUnit unit(device.width(), device.height());
-    const std::vector<PrintPage> pages = PaginateRecords(records, onlyInUse, unit.Width(), unit.Height());
     PagePrinter printer(painter, unit, fileName);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0 && !device.newPage()) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
         }
-        printer.PrintPageHeader(static_cast<int>(p) + 1);
-        for (const PrintLine& line : pages[p].Lines)
+        const int number = wanted[i];
+        printer.PrintPageHeader(number);
+        for (const PrintLine& line : pages[static_cast<std::size_t>(number - 1)].Lines)
             printer.PrintLine(line, records[static_cast<std::size_t>(line.Record)]);
     }
     return painter.end();
 }
+
+namespace {
+
+// A PDF file is saved like every other file: drawn into memory with the
+// printer's page layout and resolution, then written by the safe save. Qt
+// would write it straight to the chosen name, cutting the old file first and
+// following any link, also another user's in a shared folder.
+bool PrintToPrinterOrPdf(QPrinter& printer, const RecordTable& records, bool onlyInUse, const QString& fileName)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return PrintRecordPages(printer, records, onlyInUse, fileName);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setPageRanges(printer.pageRanges()); // the pages asked for in the dialog
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        if (!PrintRecordPages(writer, records, onlyInUse, fileName))
+            return false;
+    }
+    return WriteFileAtomically(ToPath(printer.outputFileName()), pdf.data().toStdString());
+}
+
+} // namespace
 
 void PrintRecords(
     const RecordTable& records, bool onlyInUse, const QString& fileName, Dialogs& dialogs, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(DocumentName);
+    // Without a printer the dialog offers only a PDF file. It is proposed in
+    // the working folder, beside Trelvo's other files; Qt would propose the
+    // home folder whenever the working folder lies outside it.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(QDir::current().absoluteFilePath(DocumentName + QStringLiteral(".pdf")));
     if (!dialogs.Print(parent, printer) || !printer.isValid()) {
         dialogs.Message(parent, WarningTitle, RecordsNotPrintedText());
         return;
     }
     // A job that cannot be started or finished is reported too, so that a
     // failed print is never taken for a done one.
-    if (!PrintRecordPages(printer, records, onlyInUse, fileName))
+    if (!PrintToPrinterOrPdf(printer, records, onlyInUse, fileName))
         dialogs.Message(parent, WarningTitle, RecordsNotPrintedText());
 }
 

@@ -20,7 +20,13 @@ void PrintRecords(
     const RecordTable& records, bool onlyInUse, const QString& fileName, Dialogs& dialogs, QWidget* parent);
 
 // Draws the printout onto a printer or PDF writer, laid out on its printable
-// area. False when drawing cannot start or a page cannot be added.
+// area: the pages the device's page ranges name (every page when they are
+// empty), each with its own page number. False when drawing cannot start, a
+// page cannot be added, or the ranges name no page the printout has.
 bool PrintRecordPages(QPagedPaintDevice& device, const RecordTable& records, bool onlyInUse, const QString& fileName);
+
+// The footer line: the program title, then each supplier part the build
+// sets (name, postal address, web address), five blanks before each.
+QString FooterText(const QString& supplierName, const QString& supplierAddress, const QString& supplierUrl);
 
 } // namespace tvx

@@ -118,7 +118,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     QWidget* parent = host.Window;
     switch (result.Outcome) {
     case TransferOutcome::PortUnavailable:
-        dialogs.Message(parent, ErrorTitle, PortUnavailableText(kind, result.DeniedDevice));
+        dialogs.Message(parent, ErrorTitle, PortUnavailableText(kind, result.DeniedDevice, result.StuckLock));
         break;
     case TransferOutcome::Aborted:
         dialogs.Message(parent, ErrorTitle, TransferAbortedText());
