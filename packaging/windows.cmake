@@ -23,22 +23,18 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${icon_pngs})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/icon.rc @ONLY)
 
-# Qt: the four libraries the programs link, the windows platform plugin and
-# the native style; qt.conf makes Qt look for plugins and texts beside the
-# programs. Nothing else of Qt is needed.
-install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-        $<TARGET_FILE:Qt6::PrintSupport> qt.conf DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
-# German buttons in Qt's own dialogs, from Debian's qt6-translations-l10n.
+# What the programs load beside themselves, by folder: the four Qt libraries
+# they link, the windows platform plugin and the native style (qt.conf makes
+# Qt look for plugins and texts there, nothing else of Qt is needed), Qt's
+# German texts for its own dialogs (Debian's qt6-translations-l10n), and the
+# compiler's runtime, which Qt and the programs share; the stack protector's
+# library comes with the hardened build.
 find_file(TRELVO_QT_GERMAN qtbase_de.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT TRELVO_QT_GERMAN)
   message(FATAL_ERROR "qtbase_de.qm not found: install qt6-translations-l10n (scripts/setup.sh)")
 endif()
-install(FILES ${TRELVO_QT_GERMAN} DESTINATION translations)
-
-# The compiler's runtime, which Qt's libraries and the programs share; the
-# stack protector's library comes with the hardened build.
+set(top_files $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+    $<TARGET_FILE:Qt6::PrintSupport> ${CMAKE_CURRENT_SOURCE_DIR}/qt.conf)
 set(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 if(TRELVO_HARDEN)
   list(APPEND runtime libssp-0.dll)
@@ -49,10 +45,28 @@ foreach(dll ${runtime})
   if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
     message(FATAL_ERROR "${dll} of the compiler not found")
   endif()
-  install(FILES ${path} DESTINATION .)
+  list(APPEND top_files ${path})
 endforeach()
+set(folders "." platforms styles translations)
+set(files_. ${top_files})
+set(files_platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+set(files_styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+set(files_translations ${TRELVO_QT_GERMAN})
+# Installed with the programs, and copied beside them in the build tree, so
+# that the programs and the tests run from there too (under Wine as well).
+set(copy_commands)
+foreach(folder ${folders})
+  install(FILES ${files_${folder}} DESTINATION ${folder})
+  list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
+       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files_${folder}} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
+endforeach()
+add_custom_target(windows_runtime ALL ${copy_commands} VERBATIM)
 
 set(CPACK_GENERATOR NSIS)
+# A 64-bit installer, like the programs: Wine's 64-bit loader runs no 32-bit
+# program, and a 64-bit one writes to the 64-bit Program Files and registry.
+# The start menu's folder is "Trelvo", whatever the version.
+string(JOIN "\n  " CPACK_NSIS_DEFINES "Target amd64-unicode" "!define MUI_STARTMENUPAGE_DEFAULTFOLDER Trelvo")
 set(CPACK_PACKAGE_FILE_NAME "trelvo-${PROJECT_VERSION}-setup")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Trelvo")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Trelvo")

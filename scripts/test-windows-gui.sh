@@ -103,6 +103,12 @@ t0=$(now_ms)
 "$wine" wineboot --init >/dev/null 2>&1 || true
 "$wineserver" -w
 reserve_com_ports
+# Windows brings Arial, which the windows are laid out for; Wine does not,
+# and falls back to a serif font for some labels. Its metric twin stands in.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Arial"="Liberation Sans"\r\n' \
+  >"$work/fonts.reg"
+"$wine" regedit /S "$work/fonts.reg" </dev/null >/dev/null 2>&1
+"$wineserver" -w
 echo "Wine prefix made in $(since "$t0") s"
 
 openbox >/dev/null 2>&1 &
@@ -122,10 +128,13 @@ check "the start menu has Trelvo and the guide" test -f "$menu/Trelvo.lnk" -a -f
 # every installed DLL is loaded by something: nothing missing, nothing more.
 dll_check() {
   local imports installed need ok=0 name
+  [ -f "$programs/Trelvo.exe" ] || return 1
   imports="$(find "$programs" \( -name '*.exe' -o -name '*.dll' \) -print0 |
     xargs -0 -n1 x86_64-w64-mingw32-objdump -p | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
   installed="$(find "$programs" -name '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z' | sort -u)"
   for need in $imports; do
+    # API sets: names of parts of Windows, not files.
+    case "$need" in api-ms-win-* | ext-ms-win-*) continue ;; esac
     [ -f "$WINEPREFIX/drive_c/windows/system32/$need" ] && continue
     grep -qx "$need" <<<"$installed" || { echo "     missing: $need"; ok=1; }
   done
@@ -147,7 +156,7 @@ read -r line <&"${SIM[0]}" || line=""
 [ "$line" = ready ] || { echo "test-windows-gui: tvxsim did not start" >&2; exit 1; }
 # The device manager of the prefix has set up its ports; the throttles'
 # mappings are made while the prefix runs.
-"$wineserver" -p60
+"$wineserver" -p60 </dev/null >/dev/null 2>&1
 "$wine" wineboot >/dev/null 2>&1 </dev/null || true
 for n in 3 4 12; do ln -sfn "$(readlink "$work/ports/COM$n")" "$WINEPREFIX/dosdevices/com$n"; done
 
@@ -330,6 +339,13 @@ sleep 1
 park
 shot "$drive" 10-fahren
 check "the arrow keys set the train going (set-point $(set_point 3))" test "$(set_point 3)" -gt 0
+# Pixels of the actual value's green along the middle of its bar.
+actual_bar() {
+  local x y
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}')"
+  /usr/bin/import -window root -crop "180x1+$((x + 10))+$((y + 94))" txt:- 2>/dev/null | grep -ci '#5DA051' || true
+}
+check "the actual value's bar follows the train ($(actual_bar "$drive") pixels)" test "$(actual_bar "$drive")" -gt 0
 
 # Esc in the start window stops the train; Trelvi goes on polling.
 key "$start" Escape

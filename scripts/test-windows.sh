@@ -72,7 +72,9 @@ echo "== tests under Wine"
 # Its helper processes are started here, away from ctest's output pipes,
 # which ctest would otherwise wait on until the server ends.
 # It ends a minute after the last program, should this script be killed.
-"$wineserver" -p60
+# Its own output goes nowhere: it lists all its objects when a simulated
+# throttle's terminal closes under a port it keeps (harmless, but pages long).
+"$wineserver" -p60 </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot >/dev/null 2>&1 </dev/null || true
 ctest --test-dir "$dir" --output-on-failure --timeout 600
