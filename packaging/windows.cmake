@@ -63,6 +63,9 @@ endforeach()
 add_custom_target(windows_runtime ALL ${copy_commands} VERBATIM)
 
 set(CPACK_GENERATOR NSIS)
+# The NSIS lines below hold quotes and blanks, which CPack mangles unless it
+# writes every setting as it is.
+set(CPACK_VERBATIM_VARIABLES ON)
 # A 64-bit installer, like the programs: Wine's 64-bit loader runs no 32-bit
 # program, and a 64-bit one writes to the 64-bit Program Files and registry.
 # The start menu's folder is "Trelvo", whatever the version.
@@ -82,6 +85,14 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY ".")
 set(CPACK_PACKAGE_EXECUTABLES "Trelvo;Trelvo")
 set(CPACK_NSIS_MENU_LINKS "doc/anleitung.html" "Anleitung")
 set(CPACK_NSIS_MODIFY_PATH OFF)
+# No licence page: CPack's stand-in says in English that there is none, and
+# the supplier chooses the licence (see the Debian package's copyright).
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+# CPack names the uninstaller's entry "Uninstall"; a German menu says
+# "Trelvo entfernen".
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "Rename \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Uninstall.lnk\" \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Trelvo entfernen.lnk\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Trelvo entfernen.lnk\"")
 # The web address of the entry in the list of installed programs, only
 # where the supplier set one (the publisher is the vendor set above).
 if(NOT TRELVO_SUPPLIER_URL STREQUAL "")

@@ -122,7 +122,8 @@ check "the installer puts Trelvo.exe, Trelvi.exe, Assets, the help and the guide
   test -f "$programs/Trelvo.exe" -a -f "$programs/Trelvi.exe" -a -f "$programs/Assets/Help.txt" \
   -a -f "$programs/Assets/win_tab.dat" -a -f "$programs/doc/anleitung.html"
 menu="$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Trelvo' -type d | head -n 1)"
-check "the start menu has Trelvo and the guide" test -f "$menu/Trelvo.lnk" -a -f "$menu/Anleitung.lnk"
+check "the start menu has Trelvo, the guide and the uninstaller" \
+  test -f "$menu/Trelvo.lnk" -a -f "$menu/Anleitung.lnk" -a -f "$menu/Trelvo entfernen.lnk"
 
 # Every DLL the programs and plugins load is installed or Windows' own, and
 # every installed DLL is loaded by something: nothing missing, nothing more.
@@ -174,6 +175,9 @@ records_of() { # the 255 record lines of a throttle's dump
   sim_command "dump COM$1 $work/dump$1" && sed -n '5,259p' "$work/dump$1"
 }
 requests() { grep -c " COM$1 req " "$work/sim.log" || true; }
+# For waiting on a throttle: its train stands, or runs.
+stands() { [ "$(set_point "$1")" = 0 ]; }
+runs() { [ "$(set_point "$1")" -gt 0 ] 2>/dev/null; }
 
 # ---- windows ----
 find_window() { # pattern [tenths]; the newest visible window whose title matches
@@ -217,6 +221,19 @@ key() { # window keys...: activated first, so that the keys go to it
   xdotool key "$@"
 }
 close_window() { key "$1" alt+F4; }
+# Clicks a button of the start window that replaces it with a sub-window,
+# and waits for that: a click while the start window is still coming back
+# from the last sub-window may be lost, and a second click does no harm.
+open_from_start() { # x y pattern
+  local start id
+  for _ in 1 2 3; do
+    start="$(need_window '^Trelvo [0-9]')"
+    activate "$start"
+    click "$start" "$1" "$2"
+    id="$(find_window "$3" 50)" && { echo "$id"; return 0; }
+  done
+  need_window "$3" 1
+}
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Trelvo from the start menu, as a user starts it: it works in its folder in
@@ -234,8 +251,7 @@ shot "$start" 01-start-fenster
 check "Trelvo works in Documents\\Trelvo and made Trelvo.ini there" wait_for 50 test -f "$docs/Trelvo/Trelvo.ini"
 
 # The search finds the three throttles and writes "Trelvo.ini".
-click "$start" 52 22
-conn="$(need_window '^Fahrregler verbinden$')"
+conn="$(open_from_start 52 22 '^Fahrregler verbinden$')"
 before="$(stat -c %Y.%s "$docs/Trelvo/Trelvo.ini")"
 click "$conn" 22 22
 ini_changed() { [ "$(stat -c %Y.%s "$docs/Trelvo/Trelvo.ini")" != "$before" ]; }
@@ -260,8 +276,7 @@ close_window "$conn"
 
 # Download from COM3, Upload to COM12: both throttles then hold the same
 # records, byte for byte.
-click "$start" 147 22
-manage="$(need_window '^Fahrzeuge verwalten')"
+manage="$(open_from_start 147 22 '^Fahrzeuge verwalten')"
 sleep 0.5
 click "$manage" 372 22
 if progress="$(find_window '^Tfz-Daten werden von TVX geladen$' 50)"; then shot "$progress" 05-uebertragung; fi
@@ -326,6 +341,7 @@ sleep 0.5
 
 # "Fahren": Trelvi.exe drives COM3 and polls it 20 times a second.
 start="$(need_window '^Trelvo [0-9]')"
+activate "$start"
 click "$start" 242 22
 drive="$(need_window '^TVX Adr.0$')"
 sleep 2
@@ -341,31 +357,30 @@ shot "$drive" 10-fahren
 check "the arrow keys set the train going (set-point $(set_point 3))" test "$(set_point 3)" -gt 0
 # Pixels of the actual value's green along the middle of its bar.
 actual_bar() {
-  local x y
-  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}')"
-  /usr/bin/import -window root -crop "180x1+$((x + 10))+$((y + 94))" txt:- 2>/dev/null | grep -ci '#5DA051' || true
+  /usr/bin/import -window "$1" "$work/drive.png" 2>/dev/null || return 0
+  /usr/bin/convert "$work/drive.png" -crop 180x18+10+85 txt:- 2>/dev/null | grep -ci '#5DA051' || true
 }
 check "the actual value's bar follows the train ($(actual_bar "$drive") pixels)" test "$(actual_bar "$drive")" -gt 0
 
 # Esc in the start window stops the train; Trelvi goes on polling.
 key "$start" Escape
-check "Esc in the start window stops the train" wait_for 50 test "$(set_point 3)" = 0
+check "Esc in the start window stops the train" wait_for 50 stands 3
 n0=$(requests 3)
 sleep 1
 check "Trelvi.exe goes on polling after the stop" test "$(requests 3)" -gt "$((n0 + 10))"
 
 # A killed Trelvi.exe: Trelvo stops its train and says so.
+activate "$start"
 click "$start" 242 22
 ac="$(need_window '^TVX Adr.2$')"
 sleep 1
 for _ in 1 2 3 4 5 6; do key "$ac" Up; done
-wait_for 30 test "$(set_point 4)" -gt 0 || true
-check "the second Trelvi.exe drives COM4 (set-point $(set_point 4))" test "$(set_point 4)" -gt 0
+check "the second Trelvi.exe drives COM4" wait_for 30 runs 4
 kill -9 "$(xdotool getwindowpid "$ac")"
 if warn="$(find_window '^Warnung$' 100)"; then
   sleep 0.5
   shot "$warn" 11-meldung-beendet
-  check "the killed Trelvi's train is stopped" test "$(set_point 4)" = 0
+  check "the killed Trelvi's train is stopped" stands 4
   key "$warn" Return
   pass "Trelvo warns that the throttle window ended"
 else
@@ -375,12 +390,13 @@ sleep 0.5
 
 # Close all ends every Trelvi and stops the trains.
 key "$drive" Up Up Up
-wait_for 30 test "$(set_point 3)" -gt 0 || true
+check "the first train runs again before Close all" wait_for 30 runs 3
 start="$(need_window '^Trelvo [0-9]')"
+activate "$start"
 click "$start" 271 168
 if wait_win="$(find_window '^Bitte warten' 10)"; then shot "$wait_win" 12-bitte-warten; fi
 check "Close all ends every Trelvi.exe" wait_for 50 gone '^TVX Adr\.'
-check "Close all stops the trains" test "$(set_point 3)" = 0
+check "Close all stops the trains" wait_for 20 stands 3
 park
 sleep 0.5
 shot "$start" 13-start-nach-schliessen
@@ -393,7 +409,8 @@ check "Trelvo.exe ends when its start window closes" wait_for 100 gone '^Trelvo 
 # The uninstaller removes the programs and leaves the user's files.
 "$wine" "$programs/Uninstall.exe" /S >/dev/null 2>&1 || true
 "$wineserver" -w
-check "the uninstaller removes the programs" wait_for 100 test ! -e "$programs/Trelvo.exe"
+check "the uninstaller removes the programs and the start menu's entries" \
+  wait_for 100 test ! -e "$programs/Trelvo.exe" -a ! -e "$menu"
 check "the uninstaller leaves the user's working folder alone" \
   test -f "$docs/Trelvo/Trelvo.ini" -a -f "$docs/Trelvo/TFZnames0.tnf" -a -f "$docs/Trelvo/Tfz-Daten.pdf"
 
