@@ -1,6 +1,7 @@
 #include "port_lock.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,11 @@ bool PortLockedByLiveProcess(const std::string&, const std::vector<std::string>&
     return false; // Windows opens ports exclusively; there are no lock files.
 }
 
+bool ProcessEnded(long)
+{
+    return false;
+}
+
 #else
 
 namespace {
@@ -90,10 +96,35 @@ bool ProcessLives(long pid)
 {
     if (pid <= 0 || pid > 0x3FFFFFFF)
         return false;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !ProcessEnded(pid);
+}
+
+// The state letter of /proc/PID/stat ('Z' for a zombie), 0 when unknown.
+char ProcessState(long pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    // "pid (name) S ...": the name may hold blanks and parentheses.
+    const std::string line(buffer, static_cast<std::size_t>(n));
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
 } // namespace
+
+bool ProcessEnded(long pid)
+{
+    const char state = ProcessState(pid);
+    return state == 'Z' || state == 'X';
+}
 
 bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<std::string>& folders)
 {

@@ -19,10 +19,15 @@ std::string PortLockName(const std::string& devicePath);
 long PortLockPid(const std::string& bytes);
 
 // True when a lock file in one of the folders names a process that still
-// runs (our own included). Qt takes a lock over when it thinks it stale: a
+// runs (our own included; a zombie has ended). Qt takes a lock over when it thinks it stale: a
 // lock older than 30 s that nobody holds with flock, or one naming another
 // program. A live program's lock must keep the port from us all the same;
 // only the lock of a dead process is taken over.
 bool PortLockedByLiveProcess(const std::string& devicePath, const std::vector<std::string>& folders);
+
+// The process has ended, or only its exit status is left (a zombie, which
+// still answers kill(pid, 0): the lock of a killed Trelvi that nobody reaped
+// would keep its port busy for ever).
+bool ProcessEnded(long pid);
 
 } // namespace tvx
