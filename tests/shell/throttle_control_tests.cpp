@@ -267,14 +267,14 @@ TEST_F(CloseAllTest, WindowsOfACrashedTrelvoAreEndedByTheNextOneWithTheirStops)
     ASSERT_FALSE(run.empty());
     auto entries = ReadThrottleRegistry(run);
     ASSERT_EQ(entries.size(), 2u);
-    const std::string program = QFileInfo(QStringLiteral(TRELVI_RECORDER)).fileName().toStdString();
+    const std::filesystem::path program = TRELVI_RECORDER;
     QtSerialPort port;
     EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 0)
         << "windows of a running Trelvo are its own";
 
     // The Trelvo that started them is gone: nobody reads their channel any more.
     for (RegisteredThrottle& t : entries) {
-        EXPECT_EQ(t.DrivenComPort, t.DeviceIndex == 2 ? 9 : t.ComPort);
+        EXPECT_EQ(t.Driven.back().ComPort, t.DeviceIndex == 2 ? 9 : t.ComPort);
         t.OwnerPid = 0;
         ASSERT_TRUE(RegisterThrottle(run, t));
     }

@@ -185,13 +185,14 @@ int EndOrphanedThrottles(const std::filesystem::path& workDir)
 {
     QtSerialPort port;
     return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir,
-        QFileInfo(FindTrelviProgram()).fileName().toStdString(), port, SystemClock());
+        ToPath(QFileInfo(FindTrelviProgram()).absoluteFilePath()), port, SystemClock());
 }
 
 int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
-    const std::string& programName, SerialPort& port, Clock& clock)
+    const std::filesystem::path& programName, SerialPort& port, Clock& clock)
 {
-    const std::vector<RegisteredThrottle> orphans = OrphanedThrottles(registryFolder, workDir, programName);
+    const std::vector<RegisteredThrottle> orphans
+        = FindAbandonedThrottles(registryFolder, workDir, programName).Running;
     if (orphans.empty())
         return 0;
     for (const RegisteredThrottle& t : orphans)
@@ -211,7 +212,8 @@ int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std:
     for (const RegisteredThrottle& t : orphans)
         AddOnce(ports, t.ComPort);
     for (const RegisteredThrottle& t : orphans)
-        AddOnce(ports, t.DrivenComPort);
+        for (const DrivenPort& p : t.Driven)
+            AddOnce(ports, p.ComPort);
     for (int comPort : ports)
         StopThrottleOnPort(port, clock, comPort);
     for (const RegisteredThrottle& t : orphans)

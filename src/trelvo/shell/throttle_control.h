@@ -69,6 +69,6 @@ constexpr int OrphanKillWaitMs = 1000;
 // were found.
 int EndOrphanedThrottles(const std::filesystem::path& workDir);
 int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
-    const std::string& programName, SerialPort& port, Clock& clock);
+    const std::filesystem::path& programName, SerialPort& port, Clock& clock);
 
 } // namespace tvx

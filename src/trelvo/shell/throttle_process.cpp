@@ -1,5 +1,7 @@
 #include "throttle_process.h"
 
+#include "throttle_registry_platform.h"
+
 namespace tvx {
 
 namespace {
@@ -38,13 +40,13 @@ bool ThrottleProcess::Start(const QString& program, const QStringList& arguments
     process_.start();
     if (!process_.waitForStarted(StartTimeoutMs))
         return false;
+    entry_ = OwnedRecord();
     entry_.Pid = static_cast<long>(process_.processId());
-    entry_.OwnerPid = OwnProcessId();
     entry_.DeviceIndex = deviceIndex_;
     entry_.ComPort = watch_.DrivenComPort();
-    entry_.DrivenComPort = watch_.DrivenComPort();
+    AddDrivenPort(entry_.Driven, { deviceIndex_, watch_.DrivenComPort() });
     entry_.WorkDir = RegistryWorkDir(workDir.toStdString()).string();
-    if (ProcessStartTime(entry_.Pid, entry_.Started) && ProcessStartTime(entry_.OwnerPid, entry_.OwnerStarted)) {
+    if (ProcessStartTime(entry_.Pid, entry_.Started) && entry_.OwnerStarted != 0) {
         registryFolder_ = ThrottleRegistryFolder();
         Record();
     }
@@ -89,10 +91,10 @@ void ThrottleProcess::ReadChannel()
     splitter_.Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     for (const std::string& line : splitter_.TakeLines())
         watch_.Take(ParseChannelLine(line));
-    if (watch_.DrivenComPort() != entry_.DrivenComPort) {
-        entry_.DrivenComPort = watch_.DrivenComPort();
+    const std::size_t known = entry_.Driven.size();
+    AddDrivenPort(entry_.Driven, { watch_.DrivenIndex(), watch_.DrivenComPort() });
+    if (entry_.Driven.size() != known)
         Record();
-    }
 }
 
 void ThrottleProcess::OnFinished()
