@@ -20,8 +20,8 @@
 #include "settings.h"
 #include "start_window.h"
 #include "throttle_control.h"
-#include "throttle_process.h"
 #include "throttle_slots.h"
+#include "throttle_watcher.h"
 #include "trelvo_state.h"
 
 #include <QApplication>
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
 
     // Close all, twice: after the Esc rounds and after the kills below.
     const auto closeAll = [&](const char* when) {
-        std::vector<std::shared_ptr<ThrottleProcess>> processes;
+        std::vector<std::shared_ptr<ThrottleHandle>> processes;
         for (const DeviceEntry& e : state.DeviceTable)
             if (e.Program)
                 processes.push_back(e.Program);
@@ -269,7 +269,7 @@ int main(int argc, char** argv)
         const double ms = static_cast<double>(NowMicros() - t0) / 1000.0;
         int byThemselves = 0;
         for (const auto& p : processes)
-            byThemselves += p->Process().exitStatus() == QProcess::NormalExit ? 1 : 0;
+            byThemselves += p->EndedByItself() ? 1 : 0;
         std::printf("Close all %s: %d handles, %.0f ms to return, %d of %zu ended by themselves\n", when, found, ms,
             byThemselves, processes.size());
     };
@@ -284,7 +284,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 8; ++i) {
         Spin(200);
         bench.Lines();
-        const qint64 pid = state.DeviceTable[static_cast<std::size_t>(i)].Program->Process().processId();
+        const qint64 pid = state.DeviceTable[static_cast<std::size_t>(i)].Program->Pid();
         const qint64 t0 = NowMicros();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         const double ms = bench.WaitForStops({ i + 1 }, t0);

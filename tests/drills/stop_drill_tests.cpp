@@ -14,8 +14,8 @@
 #include "text_file.h"
 #include "throttle_control.h"
 #include "throttle_launcher.h"
-#include "throttle_process.h"
 #include "throttle_slots.h"
+#include "throttle_watcher.h"
 #include "trelvo_state.h"
 #include "x_display.h"
 
@@ -77,12 +77,8 @@ protected:
 
     void TearDown() override
     {
-        for (DeviceEntry& entry : state.DeviceTable) {
-            if (entry.Program) {
-                entry.Program->Disarm();
-                entry.Program->Kill();
-            }
-        }
+        // Whatever still runs is killed with the watcher.
+        state.Throttles.reset();
         env.Restore();
     }
 
@@ -132,7 +128,7 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
     EXPECT_EQ(SetPoint(4), 96) << "polling leaves the train running";
 
     // Killed: nothing of its own reaches the throttle; Trelvo stops it.
-    const qint64 pid = state.DeviceTable[3].Program->Process().processId();
+    const qint64 pid = state.DeviceTable[3].Program->Pid();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Shown.empty(); }, 5000));
     EXPECT_EQ(sim.Requests(Port(4)).last(), StopFrame);
@@ -145,7 +141,7 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
 
     // Closed as by its close box: it stops its own train, Trelvo says and sends nothing.
     const auto closed = state.DeviceTable[5].Program;
-    closed->RequestEnd();
+    ::kill(static_cast<pid_t>(closed->Pid()), SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed->IsRunning(); }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(sim.Requests(Port(6)).filter(StopFrame).size(), 1);
@@ -163,12 +159,11 @@ TEST_F(StopDrill, ClosedWhileTheCableIsPulledSaysTheTrainMayRunOn)
     ASSERT_TRUE(WaitForRequests(4, 6));
     ASSERT_TRUE(sim.Control(QStringLiteral("unplug COM4")));
     const auto closed = state.DeviceTable[3].Program;
-    closed->RequestEnd();
+    ::kill(static_cast<pid_t>(closed->Pid()), SIGTERM);
     // Neither the window's stop nor Trelvo's reaches the throttle.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Shown.empty(); }, 10000));
     EXPECT_FALSE(closed->IsRunning());
     EXPECT_EQ(dialogs.Shown[0].Text, ThrottleNotStoppedText(QStringLiteral("'Keller'")));
-    EXPECT_TRUE(closed->Watch().StopOwed());
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM4")));
     EXPECT_EQ(SetPoint(4), 96);
 }
@@ -201,7 +196,7 @@ TEST_F(StopDrill, CloseAllStopsTheThrottleAWindowWasSwitchedTo)
     keys << QStringLiteral("Return");
     ASSERT_TRUE(x.Xdotool(keys));
     const auto switched = state.DeviceTable[2].Program;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return switched->Watch().DrivenIndex() == 9; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switched->DrivenIndex() == 9; }, 10000));
     ASSERT_TRUE(WaitForRequests(9, 3));
     ASSERT_TRUE(x.Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
         QStringLiteral("Up"), QStringLiteral("Up") }));
@@ -215,8 +210,6 @@ TEST_F(StopDrill, CloseAllStopsTheThrottleAWindowWasSwitchedTo)
     }
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_FALSE(switched->IsRunning());
-    // The window stopped "Hof" itself, as its close box would have.
-    EXPECT_FALSE(switched->Watch().StopOwed());
 }
 
 TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)

@@ -7,6 +7,7 @@
 #include "throttle_control.h"
 #include "window_flags.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
@@ -22,6 +23,7 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     , dialogs_(dialogs)
     , help_(state)
 {
+    state_.StopEveryTrain = [this] { StopAllTrains(state_); };
     setObjectName(QStringLiteral("StartWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
     setFixedSize(294, 260);
@@ -72,7 +74,7 @@ void StartWindow::CreateControls()
     // windows stay open.
     auto* stopAll = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stopAll->setContext(Qt::WindowShortcut);
-    connect(stopAll, &QShortcut::activated, this, [this] { StopAllTrains(state_); });
+    connect(stopAll, &QShortcut::activated, this, [this] { state_.StopEveryTrain(); });
     connect(this, &StartWindow::HelpRequested, this, [this] { help_.OpenHelp(); });
 }
 
@@ -124,9 +126,24 @@ void StartWindow::OpenSupplierPage()
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(TRELVO_SUPPLIER_URL)));
 }
 
-void StartWindow::closeEvent(QCloseEvent* event)
+void StartWindow::QuitFromOutside()
 {
     CloseAllThrottles(state_);
+    // The sub-windows go first; one that stays open (its file's changes not
+    // to be lost) keeps the program running.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && !w->close())
+            return;
+    }
+    close();
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    std::vector<ThrottleLoss> unanswered;
+    CloseAllThrottles(state_, SystemClock(), &unanswered);
+    // The program ends with this window: the warning is read before it goes.
+    ReportLosses(state_, dialogs_, this, unanswered, true);
     event->accept();
     emit Finished();
 }

@@ -26,6 +26,10 @@ public:
     // Shows the window at StartWindowPos, keeping its size and its
     // minimised state.
     void ShowAtStartPos();
+    // SIGTERM, SIGINT or SIGHUP: every train stops first, then the windows
+    // close as their close boxes would (a changed file is asked about), and
+    // the program ends with the start window.
+    void QuitFromOutside();
 
 signals:
     // A "Hilfe" button of this window or of a window opened from it (connect,
