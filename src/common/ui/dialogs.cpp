@@ -61,12 +61,21 @@ void QtDialogs::Message(QWidget* parent, const MessageTitle& title, const QStrin
 
 void QtDialogs::Notify(QWidget* parent, const MessageTitle& title, const QString& text)
 {
+    // Several ends at once make one message, not a pile of boxes to clear.
+    if (notice_ && notice_->isVisible() && notice_->windowTitle() == title.ToQString()) {
+        notice_->setText(notice_->text() + QStringLiteral("\n\n") + text);
+        notice_->adjustSize();
+        return;
+    }
     auto* box = new QMessageBox(MessageIcon(title.Kind), title.ToQString(), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Not modal: Close all and Esc stay within reach. Not activated: keys
+    // held back by a transfer, or typed just now, go to the window the user
+    // works in, not to this box; it closes only when the user turns to it.
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();
-    box->raise();
-    box->activateWindow();
+    notice_ = box;
 }
 
 Answer QtDialogs::AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text)
