@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tvx {
 
 namespace {
+
+// Between a notice and the window beside which it stands.
+constexpr int NoticeGap = 10;
 
 // "Tfz-Datei (*.tfz)|*.tfz" -> "Tfz-Datei (*.tfz)", the form Qt's dialogs take.
 QString QtFilter(const QString& filter)
@@ -74,6 +79,18 @@ void QtDialogs::Notify(QWidget* parent, const MessageTitle& title, const QString
     // works in, not to this box; it closes only when the user turns to it.
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Beside the window it belongs to, not over it: centred on the start
+    // window, it covered "Alle Bildschirm-Fahrregler schließen".
+    if (parent && parent->isVisible()) {
+        box->adjustSize();
+        const QRect frame = parent->window()->frameGeometry();
+        const QScreen* screen = parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at(frame.right() + NoticeGap, frame.top());
+        if (room.isValid() && at.x() + box->width() > room.right())
+            at.setX(std::max(room.left(), frame.left() - box->width() - NoticeGap));
+        box->move(at);
+    }
     box->show();
     notice_ = box;
 }
