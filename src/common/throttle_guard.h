@@ -25,9 +25,11 @@ namespace tvx {
 
 // A window silent for longer than this has frozen (stopped, hung): it is
 // ended and its throttles are stopped. Healthy windows say "alive" every
-// 100 ms; the bound is far above the longest pause measured with 17 windows
-// on two busy cores (docs/benchmarks.md, stop_bench).
-constexpr int HeartbeatBoundMs = 1500;
+// 100 ms. With 17 windows on two cores their longest pause was 0.25 s, and
+// 3.1 s with two more programs keeping both cores busy (the kernel did not
+// run a window for that long now and then); the bound is about twice that
+// (docs/benchmarks.md, stop_bench).
+constexpr int HeartbeatBoundMs = 6000;
 // The same before a window's first line: starting a Trelvi (its fonts,
 // pictures and window) takes longer than any pause once it runs.
 constexpr int StartBoundMs = 10000;

@@ -73,7 +73,13 @@ public:
     {
         timer_ = new QTimer(this);
         timer_->setInterval(TickMs);
-        connect(timer_, &QTimer::timeout, this, [this] { Run(guard_.Due(NowMs())); });
+        connect(timer_, &QTimer::timeout, this, [this] {
+            // What the windows said while this thread waited (a busy
+            // machine) counts before anybody is taken for silent.
+            for (auto& [id, proc] : procs_)
+                ReadChannel(id);
+            Run(guard_.Due(NowMs()));
+        });
         timer_->start();
     }
 
