@@ -212,6 +212,8 @@ TEST_F(GuardTest, CloseAllLooksAfterEveryWindowAndStopsEachThrottleOnce)
     EXPECT_EQ(guard.OwedPorts(), (std::vector<DrivenPort> { { 5, 7 } }));
 }
 
+#ifndef _WIN32
+// Records are written on POSIX systems only so far.
 class GuardRecordTest : public GuardTest {
 protected:
     GuardRecordTest()
@@ -263,5 +265,6 @@ TEST_F(GuardRecordTest, TheRecordSaysWhatALaterTrelvoWouldOwe)
     guard.StopDone(Stop(-1, 5, 7, Say::Nothing), true, StopRetryMs);
     EXPECT_TRUE(ReadThrottleRegistry(dir.Path()).empty());
 }
+#endif
 
 } // namespace
