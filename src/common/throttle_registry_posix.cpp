@@ -55,11 +55,12 @@ bool MakeOwnFolder(const std::filesystem::path& folder, bool privateToUs)
 std::filesystem::path HomeFolder(std::string& tried)
 {
     const char* home = std::getenv("HOME");
-    if (!home || *home != '/')
-        return {};
-    const std::filesystem::path base(home);
-    const std::filesystem::path folder = base / ".local" / "state" / "trelvo";
+    const bool usable = home && *home == '/';
+    const std::filesystem::path base(usable ? home : "~");
+    std::filesystem::path folder = base / ".local" / "state" / "trelvo";
     tried += (tried.empty() ? "" : ", ") + folder.string();
+    if (!usable)
+        return {};
     // The home folder itself may be reached through a link.
     struct stat st;
     if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0)

@@ -305,6 +305,7 @@ TEST_F(RunFolderTest, NoFolderWhereAnotherUserCouldHaveMadeItFirst)
     EXPECT_FALSE(std::filesystem::exists(dir / "home" / ".local"));
     chmod((dir / "home").c_str(), 0755);
     env.Set("HOME", "relativ");
+    EXPECT_EQ(FindRegistryFolder().Tried, "~/.local/state/trelvo") << "said, though the home is not usable";
     EXPECT_TRUE(ThrottleRegistryFolder().empty());
     env.Set("HOME", (dir / "home").string());
 

@@ -31,6 +31,11 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
 }
 
+StartWindow::~StartWindow()
+{
+    state_.StopEveryTrain = nullptr;
+}
+
 void StartWindow::CreateControls()
 {
     auto* connectButton = MakePictureButton(this, QStringLiteral("ConnectButton"), { 10, 10, 85, 25 },

@@ -19,6 +19,8 @@ class StartWindow final : public QWidget {
     Q_OBJECT
 public:
     StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The state's Esc hook leads here; it goes with the window.
+    ~StartWindow() override;
 
     ThrottleLauncher& Launcher() { return launcher_; }
     HelpDesk& Help() { return help_; }
