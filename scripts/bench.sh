@@ -26,6 +26,13 @@ with_wm() {
   xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$@"' sh "$@"
 }
 
+# The same as a plain user when this runs as root: root ignores a port's
+# exclusive mode, which hid a fault before.
+with_wm_as_user() {
+  "$root/tests/drills/as_plain_user.sh" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$@"' sh "$@"
+}
+
 {
   echo "$(date -Is) on $(uname -srm), $(nproc) cores, $(git -C "$root" describe --always --dirty)"
   export TRELVO_NO_SYSTEM_PORTS=1
@@ -35,8 +42,8 @@ with_wm() {
   "$bin/start_bench" 10
   step trelvi_bench 30
   QT_QPA_PLATFORM=offscreen "$bin/trelvi_bench" 30
-  step stop_bench 20 --baud, under Xvfb with openbox
-  QT_QPA_PLATFORM=xcb with_wm "$bin/stop_bench" 20 --baud
+  step stop_bench 20 --baud, under Xvfb with openbox, as a plain user
+  QT_QPA_PLATFORM=xcb with_wm_as_user "$bin/stop_bench" 20 --baud
   step transfer_bench 5, under Xvfb with openbox
   with_wm "$bin/transfer_bench" 5
   step transfer_bench 1 --latency 16, an adapter holding replies back

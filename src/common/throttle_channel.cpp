@@ -51,6 +51,16 @@ std::string EndLine(bool stopAnswered)
     return stopAnswered ? "end stopped\n" : "end unanswered\n";
 }
 
+std::string AliveLine()
+{
+    return "alive\n";
+}
+
+std::string StoppingLine()
+{
+    return "stopping\n";
+}
+
 std::string StopRequestLine()
 {
     return "stop\n";
@@ -64,6 +74,10 @@ ChannelMessage ParseChannelLine(std::string_view line)
     const std::vector<std::string_view> words = Words(line);
     if (words.size() == 1 && words[0] == "stop") {
         message.What = ChannelMessage::Kind::Stop;
+    } else if (words.size() == 1 && words[0] == "alive") {
+        message.What = ChannelMessage::Kind::Alive;
+    } else if (words.size() == 1 && words[0] == "stopping") {
+        message.What = ChannelMessage::Kind::Stopping;
     } else if (words.size() == 2 && words[0] == "end") {
         if (words[1] == "stopped")
             message.What = ChannelMessage::Kind::EndStopped;
@@ -80,42 +94,6 @@ ChannelMessage ParseChannelLine(std::string_view line)
         }
     }
     return message;
-}
-
-ThrottleWatch::ThrottleWatch(int startIndex, int startComPort)
-    : drivenIndex_(startIndex)
-    , drivenComPort_(startComPort)
-    , stopOwed_(startComPort > 0)
-{
-}
-
-void ThrottleWatch::Take(const ChannelMessage& message)
-{
-    switch (message.What) {
-    case ChannelMessage::Kind::Drives:
-        drivenIndex_ = message.ThrottleIndex;
-        drivenComPort_ = message.ComPort;
-        stopOwed_ = message.ComPort > 0;
-        endedByClose_ = false;
-        break;
-    case ChannelMessage::Kind::EndStopped:
-        stopOwed_ = false;
-        endedByClose_ = true;
-        break;
-    case ChannelMessage::Kind::EndUnanswered:
-        endedByClose_ = true;
-        break;
-    case ChannelMessage::Kind::Stop:
-    case ChannelMessage::Kind::Unknown:
-        break;
-    }
-}
-
-ThrottleWatch::EndAction ThrottleWatch::ActionAtEnd() const
-{
-    if (!stopOwed_)
-        return EndAction::None;
-    return endedByClose_ ? EndAction::StopQuietly : EndAction::StopAndWarn;
 }
 
 } // namespace tvx

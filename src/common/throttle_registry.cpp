@@ -1,17 +1,12 @@
 #include "throttle_registry.h"
 
+#include "settings.h"
 #include "text_file.h"
+#include "throttle_registry_platform.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tvx {
 
@@ -19,7 +14,10 @@ namespace {
 
 constexpr const char* EntryPrefix = "trelvi-";
 constexpr const char* EntrySuffix = ".run";
-constexpr std::size_t EntryLines = 8;
+constexpr const char* FormatLine = "trelvo-run 2";
+constexpr std::size_t EntryLines = 11;
+constexpr int MaxComPort = 9999;
+constexpr long MaxPid = 0x3FFFFFFF;
 
 std::filesystem::path EntryPath(const std::filesystem::path& folder, long pid)
 {
@@ -43,44 +41,99 @@ bool ParseUnsignedLine(const std::string& line, std::uint64_t& value)
     return true;
 }
 
+bool ParseSmall(const std::string& text, int max, int& value)
+{
+    std::uint64_t n = 0;
+    if (text.size() > 4 || !ParseUnsignedLine(text, n) || n > static_cast<std::uint64_t>(max))
+        return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+std::string FormatDriven(const std::vector<DrivenPort>& ports)
+{
+    std::string text;
+    for (const DrivenPort& p : ports)
+        text += (text.empty() ? "" : " ") + std::to_string(p.Index) + ':' + std::to_string(p.ComPort);
+    return text;
+}
+
+bool ParseDriven(const std::string& text, std::vector<DrivenPort>& ports)
+{
+    ports.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = std::min(text.find(' ', i), text.size());
+        const std::string word = text.substr(i, end - i);
+        const std::size_t colon = word.find(':');
+        DrivenPort p;
+        if (colon == std::string::npos || !ParseSmall(word.substr(0, colon), DeviceCount - 1, p.Index)
+            || !ParseSmall(word.substr(colon + 1), MaxComPort, p.ComPort) || p.ComPort == 0
+            || ports.size() >= MaxDrivenPorts)
+            return false;
+        ports.push_back(p);
+        i = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 bool RegisteredThrottle::operator==(const RegisteredThrottle& o) const
 {
     return Pid == o.Pid && Started == o.Started && OwnerPid == o.OwnerPid && OwnerStarted == o.OwnerStarted
-        && DeviceIndex == o.DeviceIndex && ComPort == o.ComPort && DrivenComPort == o.DrivenComPort
-        && WorkDir == o.WorkDir;
+        && Host == o.Host && BootId == o.BootId && DeviceIndex == o.DeviceIndex && ComPort == o.ComPort
+        && Driven == o.Driven && WorkDir == o.WorkDir;
+}
+
+void AddDrivenPort(std::vector<DrivenPort>& ports, DrivenPort port)
+{
+    if (port.ComPort <= 0 || ports.size() >= MaxDrivenPorts)
+        return;
+    if (std::find(ports.begin(), ports.end(), port) == ports.end())
+        ports.push_back(port);
+}
+
+RegistryFolder FindRegistryFolder()
+{
+    return PlatformRegistryFolder();
+}
+
+std::filesystem::path ThrottleRegistryFolder()
+{
+    return FindRegistryFolder().Path;
 }
 
 std::string FormatRegistryEntry(const RegisteredThrottle& t)
 {
-    return JoinCrLf({ std::to_string(t.Pid), std::to_string(t.Started), std::to_string(t.OwnerPid),
-        std::to_string(t.OwnerStarted), std::to_string(t.DeviceIndex), std::to_string(t.ComPort),
-        std::to_string(t.DrivenComPort), OneLine(t.WorkDir) });
+    return JoinCrLf({ FormatLine, std::to_string(t.Pid), std::to_string(t.Started), std::to_string(t.OwnerPid),
+        std::to_string(t.OwnerStarted), OneLine(t.Host), OneLine(t.BootId), std::to_string(t.DeviceIndex),
+        std::to_string(t.ComPort), FormatDriven(t.Driven), OneLine(t.WorkDir) });
 }
 
 bool ParseRegistryEntry(const std::string& bytes, RegisteredThrottle& t)
 {
-    const std::vector<std::string> lines = SplitLines(bytes);
-    if (lines.size() != EntryLines)
+    if (bytes.size() > MaxRegistryEntryBytes)
         return false;
-    std::uint64_t n[7] {};
-    for (std::size_t i = 0; i < 7; ++i) {
-        if (!ParseUnsignedLine(lines[i], n[i]))
+    const std::vector<std::string> lines = SplitLines(bytes);
+    if (lines.size() != EntryLines || lines[0] != FormatLine)
+        return false;
+    std::uint64_t n[4] {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!ParseUnsignedLine(lines[i + 1], n[i]))
             return false;
     }
-    if (n[0] == 0 || n[0] > 0x3FFFFFFF || n[2] > 0x3FFFFFFF || n[4] > 1000 || n[5] > 1000 || n[6] > 1000
-        || lines[7].empty())
-        return false;
     RegisteredThrottle read;
+    if (n[0] == 0 || n[0] > MaxPid || n[2] > MaxPid || !ParseSmall(lines[7], DeviceCount - 1, read.DeviceIndex)
+        || !ParseSmall(lines[8], MaxComPort, read.ComPort) || !ParseDriven(lines[9], read.Driven) || lines[10].empty())
+        return false;
     read.Pid = static_cast<long>(n[0]);
     read.Started = n[1];
     read.OwnerPid = static_cast<long>(n[2]);
     read.OwnerStarted = n[3];
-    read.DeviceIndex = static_cast<int>(n[4]);
-    read.ComPort = static_cast<int>(n[5]);
-    read.DrivenComPort = static_cast<int>(n[6]);
-    read.WorkDir = lines[7];
+    read.Host = lines[5];
+    read.BootId = lines[6];
+    read.WorkDir = lines[10];
     t = read;
     return true;
 }
@@ -105,154 +158,34 @@ std::vector<RegisteredThrottle> ReadThrottleRegistry(const std::filesystem::path
         return entries;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
-    // Bounded: a folder of our own holds one entry per running Trelvi.
+    // Bounded: a folder of our own holds one entry per Trelvi that runs or
+    // whose stop is owed.
     constexpr std::size_t MaxEntries = 1000;
     for (; !ec && it != std::filesystem::directory_iterator() && entries.size() < MaxEntries; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(EntryPrefix, 0) != 0 || name.size() < 5 || name.compare(name.size() - 4, 4, EntrySuffix) != 0)
             continue;
-        std::vector<std::string> lines;
+        std::string bytes;
         RegisteredThrottle t;
-        if (ReadTextLines(it->path(), lines, EntryLines + 1) && ParseRegistryEntry(JoinCrLf(lines), t)
+        if (ReadRecordFile(it->path(), bytes, MaxRegistryEntryBytes) && ParseRegistryEntry(bytes, t)
             && it->path().filename() == EntryPath(folder, t.Pid).filename())
             entries.push_back(t);
     }
     return entries;
 }
 
-#ifdef _WIN32
-
-std::filesystem::path ThrottleRegistryFolder()
-{
-    return {}; // Trelvi windows end with the console session; nothing is recorded.
-}
-
-long OwnProcessId()
-{
-    return 0;
-}
-
-bool ProcessStartTime(long, std::uint64_t&)
-{
-    return false;
-}
-
-bool IsSameProcess(long, std::uint64_t, const std::string&)
-{
-    return false;
-}
-
-bool AskThrottleToEnd(const RegisteredThrottle&, const std::string&)
-{
-    return false;
-}
-
-bool KillThrottle(const RegisteredThrottle&, const std::string&)
-{
-    return false;
-}
-
-#else
-
-namespace {
-
-bool OwnPrivateFolder(const std::filesystem::path& folder)
-{
-    mkdir(folder.c_str(), 0700);
-    struct stat st;
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
-}
-
-// The program file's name of a running process, without a " (deleted)"
-// that an updated program file leaves.
-std::string ProgramName(long pid)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/%ld/exe", pid);
-    char target[4096];
-    const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n <= 0)
-        return {};
-    std::string path(target, static_cast<std::size_t>(n));
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
-    return std::filesystem::path(path).filename().string();
-}
-
-bool Signal(const RegisteredThrottle& t, const std::string& programName, int signal)
-{
-    return IsSameProcess(t.Pid, t.Started, programName) && kill(static_cast<pid_t>(t.Pid), signal) == 0;
-}
-
-} // namespace
-
-std::filesystem::path ThrottleRegistryFolder()
-{
-    std::filesystem::path folder;
-    const char* own = std::getenv("TRELVO_RUN_DIR");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (own && *own == '/')
-        folder = own;
-    else if (runtime && *runtime == '/' && OwnPrivateFolder(runtime))
-        folder = std::filesystem::path(runtime) / "trelvo";
-    else
-        folder = "/tmp/trelvo-" + std::to_string(geteuid());
-    return OwnPrivateFolder(folder) ? folder : std::filesystem::path();
-}
-
-long OwnProcessId()
-{
-    return static_cast<long>(getpid());
-}
-
-bool ProcessStartTime(long pid, std::uint64_t& started)
-{
-    if (pid <= 0)
-        return false;
-    std::vector<std::string> lines;
-    if (!ReadTextLines("/proc/" + std::to_string(pid) + "/stat", lines, 1) || lines.empty())
-        return false;
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses,
-    // so the fields are counted from the last ')'. The start time is field 22.
-    const std::string& line = lines[0];
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return false;
-    std::vector<std::string> fields;
-    std::size_t i = close + 1;
-    while (i < line.size() && fields.size() < 20) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        const std::size_t end = line.find(' ', i);
-        fields.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-        i = end == std::string::npos ? line.size() : end;
-    }
-    // fields[0] is field 3 (the state), so field 22 is fields[19].
-    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
-        return false;
-    return ParseUnsignedLine(fields[19], started);
-}
-
-bool IsSameProcess(long pid, std::uint64_t started, const std::string& programName)
+bool IsSameProcess(long pid, std::uint64_t started, const std::filesystem::path& programPath)
 {
     std::uint64_t now = 0;
     if (!ProcessStartTime(pid, now) || now != started)
         return false;
-    return programName.empty() || ProgramName(pid) == programName;
+    if (programPath.empty())
+        return true;
+    // The full path: another program of the same name is not this Trelvi.
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::weakly_canonical(programPath, ec);
+    return !ec && ProcessProgram(pid) == program;
 }
-
-bool AskThrottleToEnd(const RegisteredThrottle& t, const std::string& programName)
-{
-    return Signal(t, programName, SIGTERM);
-}
-
-bool KillThrottle(const RegisteredThrottle& t, const std::string& programName)
-{
-    return Signal(t, programName, SIGKILL);
-}
-
-#endif
 
 std::filesystem::path RegistryWorkDir(const std::filesystem::path& workDir)
 {
@@ -263,21 +196,58 @@ std::filesystem::path RegistryWorkDir(const std::filesystem::path& workDir)
     return dir;
 }
 
-std::vector<RegisteredThrottle> OrphanedThrottles(
-    const std::filesystem::path& folder, const std::filesystem::path& workDir, const std::string& programName)
+RegisteredThrottle OwnedRecord()
 {
-    std::vector<RegisteredThrottle> orphans;
+    RegisteredThrottle t;
+    t.OwnerPid = OwnProcessId();
+    ProcessStartTime(t.OwnerPid, t.OwnerStarted);
+    t.Host = HostName();
+    t.BootId = BootId();
+    return t;
+}
+
+AbandonedThrottles FindAbandonedThrottles(
+    const std::filesystem::path& folder, const std::filesystem::path& workDir, const std::filesystem::path& programPath)
+{
+    AbandonedThrottles found;
     const std::string ownWorkDir = RegistryWorkDir(workDir).string();
+    const std::string host = HostName();
+    const std::string boot = BootId();
     for (const RegisteredThrottle& t : ReadThrottleRegistry(folder)) {
-        if (!IsSameProcess(t.Pid, t.Started, programName)) {
-            UnregisterThrottle(folder, t.Pid);
+        if (t.Host != host || t.WorkDir != ownWorkDir)
+            continue;
+        // After a reboot nothing recorded runs, whatever its number now is.
+        const bool sameBoot = t.BootId == boot;
+        if (sameBoot && IsSameProcess(t.OwnerPid, t.OwnerStarted, {}))
+            continue;
+        if (sameBoot && IsSameProcess(t.Pid, t.Started, {})) {
+            // Never signalled unless it runs this very Trelvi.
+            if (IsSameProcess(t.Pid, t.Started, programPath))
+                found.Running.push_back(t);
             continue;
         }
-        if (t.WorkDir != ownWorkDir || IsSameProcess(t.OwnerPid, t.OwnerStarted, {}))
-            continue;
-        orphans.push_back(t);
+        found.Ended.push_back(t);
     }
-    return orphans;
+    return found;
+}
+
+namespace {
+
+bool Signal(const RegisteredThrottle& t, const std::filesystem::path& programPath, bool kill)
+{
+    return !programPath.empty() && IsSameProcess(t.Pid, t.Started, programPath) && SignalProcess(t.Pid, kill);
+}
+
+} // namespace
+
+bool AskThrottleToEnd(const RegisteredThrottle& t, const std::filesystem::path& programPath)
+{
+    return Signal(t, programPath, false);
+}
+
+bool KillThrottle(const RegisteredThrottle& t, const std::filesystem::path& programPath)
+{
+    return Signal(t, programPath, true);
 }
 
 } // namespace tvx

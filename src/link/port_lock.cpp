@@ -1,6 +1,7 @@
 #include "port_lock.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,6 +72,11 @@ PortLockState CheckPortLock(const std::string&)
     return PortLockState::Free;
 }
 
+bool ProcessEnded(long)
+{
+    return false;
+}
+
 #else
 
 namespace {
@@ -79,7 +85,26 @@ bool ProcessLives(long pid)
 {
     if (pid <= 0 || pid > 0x3FFFFFFF)
         return false;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !ProcessEnded(pid);
+}
+
+// The state letter of /proc/PID/stat ('Z' for a zombie), 0 when unknown.
+char ProcessState(long pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    // "pid (name) S ...": the name may hold blanks and parentheses.
+    const std::string line(buffer, static_cast<std::size_t>(n));
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
 // The process a plain lock file names, read without following a link and
@@ -112,6 +137,12 @@ bool MayRemove(const std::string& folder, const struct stat& file)
 }
 
 } // namespace
+
+bool ProcessEnded(long pid)
+{
+    const char state = ProcessState(pid);
+    return state == 'Z' || state == 'X';
+}
 
 std::string PortLockPath(const std::string& devicePath, const std::vector<std::string>& folders)
 {

@@ -41,4 +41,9 @@ enum class PortLockState {
 // counts as stuck.
 PortLockState CheckPortLock(const std::string& lockPath);
 
+// The process has ended, or only its exit status is left (a zombie, which
+// still answers kill(pid, 0): the lock of a killed Trelvi that nobody reaped
+// would keep its port busy for ever).
+bool ProcessEnded(long pid);
+
 } // namespace tvx

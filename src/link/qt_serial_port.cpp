@@ -1,5 +1,6 @@
 #include "qt_serial_port.h"
 
+#include "control_status.h"
 #include "port_lock.h"
 #include "port_resolver.h"
 
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QThread>
+
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
@@ -58,7 +64,46 @@ PortDenial DeniedDeviceOf(const QString& path)
     return denial;
 }
 
+// The open ports and the thread that opened each. Never destroyed, so that
+// the exit hook finds it whatever exit() has torn down.
+std::mutex& OpenPortsMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::pair<QtSerialPort*, std::thread::id>>& OpenPorts()
+{
+    static auto* ports = new std::vector<std::pair<QtSerialPort*, std::thread::id>>;
+    return *ports;
+}
+
+void ForgetOpenPort(QtSerialPort* port)
+{
+    std::lock_guard<std::mutex> lock(OpenPortsMutex());
+    auto& ports = OpenPorts();
+    for (auto it = ports.begin(); it != ports.end();) {
+        it = it->first == port ? ports.erase(it) : it + 1;
+    }
+}
+
 } // namespace
+
+void SendImmediateStopOnOpenPorts()
+{
+    std::vector<QtSerialPort*> mine;
+    {
+        std::lock_guard<std::mutex> lock(OpenPortsMutex());
+        for (const auto& [port, thread] : OpenPorts()) {
+            if (thread == std::this_thread::get_id())
+                mine.push_back(port);
+        }
+    }
+    LinkFrame stop = ImmediateStopRequest();
+    SealFrame(stop);
+    for (QtSerialPort* port : mine)
+        port->Write(stop.data(), FrameSize);
+}
 
 bool RequestLowLatency(PortHandle handle)
 {
@@ -166,6 +211,8 @@ bool QtSerialPort::Open(const std::string& name)
         gone_ = gone_ || effect.DeviceGone;
     });
     port_ = std::move(port);
+    const std::lock_guard<std::mutex> hold(OpenPortsMutex());
+    OpenPorts().emplace_back(this, std::this_thread::get_id());
     return true;
 }
 
@@ -176,6 +223,7 @@ bool QtSerialPort::IsOpen() const
 
 void QtSerialPort::Close()
 {
+    ForgetOpenPort(this);
     if (port_) {
         port_->close();
         port_.reset();

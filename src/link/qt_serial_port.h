@@ -30,6 +30,11 @@ using PortHandle = decltype(std::declval<const QSerialPort&>().handle());
 using LowLatencyRequest = std::function<bool(PortHandle handle)>;
 bool RequestLowLatency(PortHandle handle);
 
+// Sends the immediate stop on every port this thread holds open, without
+// waiting for the reply: for the end of a program that is going anyway
+// (exit() after the display connection was lost).
+void SendImmediateStopOnOpenPorts();
+
 class QtSerialPort final : public SerialPort {
 public:
     explicit QtSerialPort(LowLatencyRequest lowLatency = RequestLowLatency);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +20,52 @@ std::string SystemError(const char* what)
 }
 
 } // namespace
+
+PtyClientWatch::PtyClientWatch()
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+}
+
+PtyClientWatch::~PtyClientWatch()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+int PtyClientWatch::Add(const std::string& path)
+{
+    return fd_ < 0 ? -1 : inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
+}
+
+void PtyClientWatch::Remove(int id)
+{
+    if (fd_ >= 0 && id >= 0)
+        inotify_rm_watch(fd_, id);
+}
+
+std::vector<std::pair<int, int>> PtyClientWatch::Take()
+{
+    std::vector<std::pair<int, int>> changes;
+    if (fd_ < 0)
+        return changes;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event {};
+            std::memcpy(&event, buffer + at, sizeof event);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+            const int delta = (event.mask & IN_OPEN) ? 1 : (event.mask & IN_CLOSE) ? -1 : 0;
+            if (delta != 0)
+                changes.emplace_back(event.wd, delta);
+        }
+    }
+    return changes;
+}
 
 PtyPort::~PtyPort()
 {
@@ -47,6 +95,10 @@ bool PtyPort::Open(const std::string& linkPath, std::string& error)
         Close();
         return false;
     }
+    // Our own descriptor is open before the watch starts: only clients count.
+    clients_ = 0;
+    if (watch_)
+        watchId_ = watch_->Add(slavePath_);
     termios tio {};
     if (tcgetattr(ownSlave_, &tio) == 0) {
         cfmakeraw(&tio);
@@ -79,6 +131,10 @@ void PtyPort::Close()
             unlink(linkPath_.c_str());
         linkPath_.clear();
     }
+    if (watch_ && watchId_ >= 0)
+        watch_->Remove(watchId_);
+    watchId_ = -1;
+    clients_ = 0;
     if (ownSlave_ >= 0) {
         close(ownSlave_);
         ownSlave_ = -1;
@@ -88,6 +144,16 @@ void PtyPort::Close()
         master_ = -1;
     }
     slavePath_.clear();
+}
+
+void PtyPort::ClientsChanged(int delta)
+{
+    clients_ += delta;
+    if (clients_ > 0)
+        return;
+    clients_ = 0;
+    if (ownSlave_ >= 0)
+        ioctl(ownSlave_, TIOCNXCL);
 }
 
 std::size_t PtyPort::Read(std::uint8_t* buffer, std::size_t size)

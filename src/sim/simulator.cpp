@@ -54,6 +54,7 @@ bool Simulator::Start(std::string& error)
     for (const ThrottleConfig& config : options_.Throttles) {
         auto port = std::make_unique<Port>(config, start_);
         port->LinkPath = options_.PortDir + "/" + port->Name;
+        port->Pty.SetClientWatch(&clientWatch_);
         ports_.push_back(std::move(port));
     }
     for (const RecordSeed& seed : options_.Seeds) {
@@ -112,6 +113,16 @@ bool Simulator::Replug(Port& port, std::string& error)
 {
     Unplug(port);
     return port.Pty.Open(port.LinkPath, error);
+}
+
+void Simulator::TakeClientChanges()
+{
+    for (const auto& [id, delta] : clientWatch_.Take()) {
+        for (auto& port : ports_) {
+            if (port->Pty.IsOpen() && port->Pty.WatchId() == id)
+                port->Pty.ClientsChanged(delta);
+        }
+    }
 }
 
 void Simulator::ReadPort(Port& port, SimNanos now)
@@ -273,6 +284,9 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
         const bool listening = control_.Fd() >= 0;
         if (listening)
             fds.push_back({ control_.Fd(), POLLIN, 0 });
+        const std::size_t watchAt = fds.size();
+        if (clientWatch_.Fd() >= 0)
+            fds.push_back({ clientWatch_.Fd(), POLLIN, 0 });
 
         SimNanos wait = std::max<SimNanos>(0, NextDeadline(now) - now);
         if (options_.Baud && wait < SpinThreshold)
@@ -286,7 +300,9 @@ void Simulator::Run(const volatile std::sig_atomic_t& stop, const sigset_t* wait
         for (std::size_t i = 0; i < fdPorts.size(); ++i)
             if (fds[i].revents & POLLIN)
                 ReadPort(*fdPorts[i], now);
-        if (listening && fds.back().revents != 0) {
+        if (watchAt < fds.size() && fds[watchAt].revents != 0)
+            TakeClientChanges();
+        if (listening && fds[fdPorts.size()].revents != 0) {
             for (const std::string& line : control_.ReadLines()) {
                 // An answer may echo what was sent; a NUL or line break in it
                 // would cut the answer or split it into two lines, and a reader

@@ -74,6 +74,8 @@ private:
     SimNanos NextDeadline(SimNanos now) const;
     void Unplug(Port& port);
     bool Replug(Port& port, std::string& error);
+    // Clients that opened or closed a port since the last look.
+    void TakeClientChanges();
     // The control commands, each given the line's words: verb, port and the
     // rest of the line.
     using CommandWords = std::vector<std::string>;
@@ -102,6 +104,7 @@ private:
     RequestLog log_;
     ControlChannel control_;
     std::vector<std::unique_ptr<Port>> ports_;
+    PtyClientWatch clientWatch_;
     std::unique_ptr<CharTables> charTables_;
     const volatile std::sig_atomic_t* stop_ = nullptr; // set while Run serves
     const sigset_t* waitMask_ = nullptr;

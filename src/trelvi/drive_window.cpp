@@ -249,6 +249,8 @@ void DriveWindow::Tick()
 {
     if (ticking_)
         return;
+    if (OnTick)
+        OnTick();
     // A key pressed during a long exchange (a silent throttle holds each one
     // for 200 ms) must go out when that exchange ends; the overdue tick would
     // otherwise come first and hold it for one more exchange. So the input

@@ -38,6 +38,9 @@ public:
     // Trelvo asked for what Esc does: the train stops, the window stays.
     void RemoteStop();
 
+    // Runs at each tick of the poll timer, before the poll.
+    std::function<void()> OnTick;
+
     // Tests give the pointer position; by default it is the mouse's.
     void SetPointerSource(std::function<PointerPos()> source) { pointerSource_ = std::move(source); }
 

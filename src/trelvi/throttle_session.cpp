@@ -56,8 +56,9 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
 {
     SwitchResult result;
     DisplayReset();
-    // A stop owed to the throttle left behind cannot follow it to another one.
-    stopOwed_ = false;
+    // A command owed to the throttle left behind cannot follow it to another
+    // one; Trelvo stops the throttle left behind when nobody drives it.
+    owed_ = OwedCommand::None;
     if (row >= 0 && row < DeviceCount)
         throttleIndex_ = row;
     ClosePort();
@@ -141,9 +142,9 @@ void ThrottleSession::Poll(PointerPos pointer)
     view_.StatusTip = hints.Text();
     switch (result) {
     case LinkResult::Ok:
-        // The throttle answers again: a stop it missed goes out now.
-        if (ShowReply(exchange.Reply) && stopOwed_)
-            Stop();
+        // The throttle answers again: a command it missed goes out now.
+        if (ShowReply(exchange.Reply) && owed_ != OwedCommand::None)
+            SendOwed();
         break;
     case LinkResult::NoReply:
         ShowNotReady(StatusPicture::StatAus, NotReadyText);
@@ -229,12 +230,30 @@ void ThrottleSession::SetStatus(int message, int direction)
 void ThrottleSession::SendSetPoint()
 {
     rememberedSetPoint_ = std::clamp(rememberedSetPoint_, 0, 255);
-    Send(SetSpeedRequest(rememberedSetPoint_)); // the next poll shows the outcome
+    // The next poll shows the outcome; unanswered, the set-point is kept.
+    if (Send(SetSpeedRequest(rememberedSetPoint_)).Result == LinkResult::Ok) {
+        owed_ = OwedCommand::None;
+    } else {
+        owed_ = OwedCommand::SetPoint;
+        owedSetPoint_ = rememberedSetPoint_;
+    }
+}
+
+void ThrottleSession::SendOwed()
+{
+    if (owed_ == OwedCommand::Stop) {
+        Stop();
+        return;
+    }
+    // The reply to the set-point shows what was asked, not what the throttle
+    // held after the outage.
+    const LinkExchange exchange = Send(SetSpeedRequest(owedSetPoint_));
+    if (exchange.Result == LinkResult::Ok && ShowReply(exchange.Reply))
+        owed_ = OwedCommand::None;
 }
 
 void ThrottleSession::SliderMoved(int position)
 {
-    stopOwed_ = false;
     view_.Slider = position;
     rememberedSetPoint_ = position;
     SendSetPoint();
@@ -242,7 +261,6 @@ void ThrottleSession::SliderMoved(int position)
 
 void ThrottleSession::UpKey()
 {
-    stopOwed_ = false;
     toggleCountdown_ = 0;
     rememberedSetPoint_ = view_.Slider + SetPointStep;
     SendSetPoint();
@@ -250,7 +268,6 @@ void ThrottleSession::UpKey()
 
 void ThrottleSession::DownKey()
 {
-    stopOwed_ = false;
     toggleCountdown_ = 0;
     rememberedSetPoint_ = view_.Slider - SetPointStep;
     SendSetPoint();
@@ -260,7 +277,7 @@ void ThrottleSession::Stop()
 {
     DisplayReset();
     // Unanswered, the stop is kept until the throttle answers again.
-    stopOwed_ = SendStop() != LinkResult::Ok;
+    owed_ = SendStop() != LinkResult::Ok ? OwedCommand::Stop : OwedCommand::None;
 }
 
 void ThrottleSession::StopButton()
@@ -277,7 +294,8 @@ void ThrottleSession::EscapeKey()
 void ThrottleSession::Direction(bool left, PointerPos pointer)
 {
     DisplayReset();
-    stopOwed_ = Send(StopDirectionRequest(left)).Result != LinkResult::Ok;
+    // Only the plain stop is kept, not the direction.
+    owed_ = Send(StopDirectionRequest(left)).Result != LinkResult::Ok ? OwedCommand::Stop : OwedCommand::None;
     if (lastModelIndex_ != AcModelIndex)
         return;
     if (toggleCountdown_ == 0) {
@@ -310,6 +328,7 @@ void ThrottleSession::SelectVehicle(int row)
 
 bool ThrottleSession::Shutdown()
 {
+    shutDown_ = true;
     DisplayReset();
     if (!link_.IsOpen())
         link_.OpenDevicePort();

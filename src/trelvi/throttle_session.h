@@ -76,6 +76,8 @@ public:
     // closes. A port that is not open is opened for the stop first. True
     // when the throttle answered the stop.
     bool Shutdown();
+    // Shutdown has run (the window closed, or the program is ending).
+    bool IsShutDown() const { return shutDown_; }
 
     // Told each time a throttle's port is opened (start-up and switching)
     // and at the end of Shutdown; Trelvo listens through the channel.
@@ -121,9 +123,13 @@ public:
     int FirmwareTimeLimitSeconds() const { return firmwareTimeLimit_; }
     int ToggleCountdown() const { return toggleCountdown_; }
     int RememberedSetPoint() const { return rememberedSetPoint_; }
-    // A stop went out while the throttle did not answer, and the user has
-    // set no set-point since: it goes out again with the next accepted reply.
-    bool StopOwed() const { return stopOwed_; }
+    // The last stop or set-point went out while the throttle did not answer:
+    // it goes out again with the first accepted reply, the last command
+    // given winning.
+    enum class OwedCommand { None, Stop, SetPoint };
+    OwedCommand Owed() const { return owed_; }
+    bool StopOwed() const { return owed_ == OwedCommand::Stop; }
+    int OwedSetPoint() const { return owedSetPoint_; }
 
 private:
     // Runs one exchange; a stop Trelvo asked for meanwhile follows it.
@@ -131,6 +137,8 @@ private:
     LinkExchange Send(const LinkFrame& request);
     LinkResult SendStop();
     void SendSetPoint();
+    // The throttle answers again: the command it missed goes out now.
+    void SendOwed();
     void Stop();
     void Direction(bool left, PointerPos pointer);
     void ShowNotReady(StatusPicture picture, const char* text);
@@ -151,7 +159,9 @@ private:
     int toggleCountdown_ = 0;
     PointerPos togglePointer_;
     int rememberedSetPoint_ = 0;
-    bool stopOwed_ = false;
+    OwedCommand owed_ = OwedCommand::None;
+    int owedSetPoint_ = 0;
+    bool shutDown_ = false;
     bool exchanging_ = false;
     bool stopRequested_ = false;
     bool editRead_ = false;

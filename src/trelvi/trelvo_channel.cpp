@@ -1,10 +1,9 @@
 #include "trelvo_channel.h"
 
+#include <QTimer>
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include <QTimer>
-
 #include <windows.h>
 #else
 #include <QSocketNotifier>
@@ -23,8 +22,30 @@ namespace tvx {
 namespace {
 
 constexpr int ReadChunk = 512;
+// Trelvo counts a window silent for well over a second as frozen; these keep
+// a healthy one far from that.
+constexpr int AliveEveryMs = 100;
+constexpr int AliveAtMostEveryMs = 80;
 
 } // namespace
+
+void TrelvoChannel::StartHeartbeat()
+{
+    if (!outputIsPipe_)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setInterval(AliveEveryMs);
+    connect(timer, &QTimer::timeout, this, &TrelvoChannel::Alive);
+    timer->start();
+}
+
+void TrelvoChannel::Alive()
+{
+    if (!outputIsPipe_ || (sinceAlive_.isValid() && sinceAlive_.elapsed() < AliveAtMostEveryMs))
+        return;
+    sinceAlive_.start();
+    Send(AliveLine());
+}
 
 void TrelvoChannel::TakeStopRequests()
 {
@@ -67,6 +88,7 @@ TrelvoChannel::TrelvoChannel(std::function<void()> onStop, QObject* parent)
         connect(timer, &QTimer::timeout, this, &TrelvoChannel::ReadInput);
         timer->start();
     }
+    StartHeartbeat();
 }
 
 void TrelvoChannel::Send(const std::string& line)
@@ -138,6 +160,7 @@ TrelvoChannel::TrelvoChannel(std::function<void()> onStop, QObject* parent)
         auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, &TrelvoChannel::ReadInput);
     }
+    StartHeartbeat();
 }
 
 void TrelvoChannel::Send(const std::string& line)

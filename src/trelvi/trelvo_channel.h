@@ -6,6 +6,7 @@
 
 #include "throttle_channel.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -22,6 +23,11 @@ public:
     // Writes one whole line, never blocking: a line that cannot be written at
     // once (nobody reads, the reader is gone) is dropped.
     void Send(const std::string& line);
+    // Tells Trelvo that this window is alive, unless it did a moment ago.
+    // A timer of the channel's own does it every 100 ms in whatever event
+    // loop runs (the editor's and the message boxes' too); each poll does it
+    // as well, so a long exchange does not stretch the gap.
+    void Alive();
 
 private:
     // Reads what has arrived (each platform its own way), then TakeStopRequests.
@@ -29,9 +35,13 @@ private:
     // Runs onStop for each complete "stop" line read so far.
     void TakeStopRequests();
 
+    // Starts the timer that says "alive" (only when Trelvo listens).
+    void StartHeartbeat();
+
     std::function<void()> onStop_;
     LineSplitter splitter_;
     bool outputIsPipe_ = false;
+    QElapsedTimer sinceAlive_;
 };
 
 } // namespace tvx

@@ -1,6 +1,5 @@
 // The line channel between Trelvo and its Trelvi processes: what each line
-// means, how a stream is cut into lines, and what Trelvo owes a throttle
-// once the process that drove it has ended.
+// means and how a stream is cut into lines.
 #include "throttle_channel.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +28,9 @@ TEST(ThrottleChannel, LinesAreReadExactlyAndAnythingElseIsIgnored)
         { "end unanswered", Kind::EndUnanswered, 0, 0 },
         { "stop", Kind::Stop, 0, 0 },
         { "stop\r", Kind::Stop, 0, 0 },
+        { "alive", Kind::Alive, 0, 0 },
+        { "stopping", Kind::Stopping, 0, 0 },
+        { "alive 3", Kind::Unknown, 0, 0 },
         { "", Kind::Unknown, 0, 0 },
         { "STOP", Kind::Unknown, 0, 0 },
         { "stop now", Kind::Unknown, 0, 0 },
@@ -56,6 +58,8 @@ TEST(ThrottleChannel, LinesAreReadExactlyAndAnythingElseIsIgnored)
     EXPECT_EQ(EndLine(true), "end stopped\n");
     EXPECT_EQ(EndLine(false), "end unanswered\n");
     EXPECT_EQ(StopRequestLine(), "stop\n");
+    EXPECT_EQ(ParseChannelLine(AliveLine().substr(0, 5)).What, Kind::Alive);
+    EXPECT_EQ(ParseChannelLine(StoppingLine().substr(0, 8)).What, Kind::Stopping);
 }
 
 TEST(ThrottleChannel, StreamIsCutIntoLinesAndOverlongLinesAreDropped)
@@ -81,43 +85,6 @@ TEST(ThrottleChannel, StreamIsCutIntoLinesAndOverlongLinesAreDropped)
     const std::string marked = "abcd\nabcde\r\nab\r\n";
     marking.Feed(marked.data(), marked.size());
     EXPECT_EQ(marking.TakeLines(), (std::vector<std::string> { "abcd", "!", "ab\r" }));
-}
-
-TEST(ThrottleChannel, WhatAnEndedProcessLeavesItsThrottle)
-{
-    using Action = ThrottleWatch::EndAction;
-    struct Case {
-        const char* Name;
-        int StartCom;
-        std::vector<std::string> Lines;
-        Action AtEnd;
-        int DrivenIndex;
-        int DrivenCom;
-    } cases[] = {
-        { "killed before it said anything", 4, {}, Action::StopAndWarn, 2, 4 },
-        { "killed while driving", 4, { "drives 2 4" }, Action::StopAndWarn, 2, 4 },
-        { "killed after a switch", 4, { "drives 2 4", "drives 9 12" }, Action::StopAndWarn, 9, 12 },
-        { "closed, stop answered", 4, { "drives 2 4", "end stopped" }, Action::None, 2, 4 },
-        { "closed, stop unanswered", 4, { "drives 2 4", "end unanswered" }, Action::StopQuietly, 2, 4 },
-        { "switched to a throttle without port", 4, { "drives 2 4", "drives 7 0" }, Action::None, 7, 0 },
-        { "garbage changes nothing", 4, { "drives 2", "end", "hello" }, Action::StopAndWarn, 2, 4 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ThrottleWatch watch(2, c.StartCom);
-        for (const std::string& line : c.Lines)
-            watch.Take(ParseChannelLine(line));
-        EXPECT_EQ(watch.ActionAtEnd(), c.AtEnd);
-        EXPECT_EQ(watch.StopOwed(), c.AtEnd != Action::None);
-        EXPECT_EQ(watch.DrivenIndex(), c.DrivenIndex);
-        EXPECT_EQ(watch.DrivenComPort(), c.DrivenCom);
-    }
-
-    // Trelvo's own answered stop settles what is owed.
-    ThrottleWatch watch(2, 4);
-    watch.StopAnswered();
-    EXPECT_FALSE(watch.StopOwed());
-    EXPECT_EQ(watch.ActionAtEnd(), Action::None);
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "sim_process.h"
 #include "throttle_control.h"
 #include "throttle_launcher.h"
-#include "throttle_process.h"
 #include "throttle_slots.h"
+#include "throttle_watcher.h"
 #include "trelvo_state.h"
 
 #include <QDeadlineTimer>
@@ -84,7 +84,7 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
     std::vector<qint64> pids;
     for (const DeviceEntry& entry : state.DeviceTable) {
         ASSERT_TRUE(entry.Program);
-        pids.push_back(entry.Program->Process().processId());
+        pids.push_back(entry.Program->Pid());
     }
 
     // Every throttle polled by its own process.
@@ -111,7 +111,7 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
     const std::map<int, QStringList> beforeClose = TrafficByPort(sim);
     for (int i = 0; i < DeviceCount; ++i) {
         const DeviceEntry& entry = state.DeviceTable[static_cast<std::size_t>(i)];
-        EXPECT_EQ(entry.Program->Process().state(), QProcess::Running) << "Trelvi for " << i << " ended by itself";
+        EXPECT_TRUE(entry.Program->IsRunning()) << "Trelvi for " << i << " ended by itself";
         const int com = i + 1;
         EXPECT_GT(beforeClose.at(com).size(), traffic[com].size()) << "COM" << com << " stopped being polled";
     }

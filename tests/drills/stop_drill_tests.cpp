@@ -1,12 +1,16 @@
 // No train runs on without a window that controls it, tried through the real
-// programs on tvxsim: a Trelvi killed while its train runs, Close all with a
-// window switched to another throttle, Esc in the start window with three
-// windows, and a stop pressed while the cable is pulled.
+// programs on tvxsim (as a plain user when the tests run as root): Trelvo and
+// its windows killed together and a new Trelvo started; a window whose
+// display goes away; a frozen window, found by its silence and by Esc; a
+// window switched twice, then Esc and Close all; Close all right after a
+// crash warning; a Trelvi killed while its train runs; a stop and a
+// set-point given while the cable is pulled.
 #include "control_status.h"
 #include "device_link.h"
 #include "drive_on_sim.h"
 #include "encoding.h"
 #include "env_guard.h"
+#include "program_info.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "sim_process.h"
@@ -14,20 +18,30 @@
 #include "text_file.h"
 #include "throttle_control.h"
 #include "throttle_launcher.h"
-#include "throttle_process.h"
+#include "throttle_registry.h"
 #include "throttle_slots.h"
+#include "throttle_watcher.h"
 #include "trelvo_state.h"
 #include "x_display.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace tvx::test {
 namespace {
@@ -53,6 +67,49 @@ int SimSetPoint(SimProcess& sim, int com)
     return std::stoi(lines[1]);
 }
 
+const QString StopFrame = LogHex(ImmediateStopRequest());
+
+// The real Trelvo, in a process group of its own (so that it and its
+// windows can be killed at once, as a lost session kills them), on a drill's
+// X server, in the working folder of the simulated throttles.
+class TrelvoProgram {
+public:
+    ~TrelvoProgram()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    bool Start(const QString& workDir, const XDisplay& x)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), x.Name());
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(workDir);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process_.start(QStringLiteral(TVX_BIN_DIR "/trelvo"), {});
+        return process_.waitForStarted(5000)
+            && QTest::qWaitFor([&] { return x.CountWindows(QString::fromLatin1(ProgramTitle)) == 1; }, 20000);
+    }
+    void KillWithItsWindows()
+    {
+        ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(5000);
+    }
+    // As the session's end does it: SIGTERM.
+    bool End()
+    {
+        process_.terminate();
+        return process_.waitForFinished(20000) && process_.exitCode() == 0;
+    }
+
+private:
+    QProcess process_;
+};
+
 class StopDrill : public ::testing::Test {
 protected:
     void Start(const std::vector<Throttle>& throttles)
@@ -69,6 +126,8 @@ protected:
         ASSERT_TRUE(sim.Start(specs));
         env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
         env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
+        // The drill's own record of started windows, shared with the real Trelvo.
+        env.Set("TRELVO_RUN_DIR", QDir(sim.WorkDir()).filePath(QStringLiteral("run")).toStdString());
         WriteIni(ToPath(sim.WorkDir()), ini);
         state.WorkDir = ToPath(sim.WorkDir());
         state.ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
@@ -77,12 +136,8 @@ protected:
 
     void TearDown() override
     {
-        for (DeviceEntry& entry : state.DeviceTable) {
-            if (entry.Program) {
-                entry.Program->Disarm();
-                entry.Program->Kill();
-            }
-        }
+        // Whatever still runs is killed with the watcher.
+        state.Throttles.reset();
         env.Restore();
     }
 
@@ -107,8 +162,23 @@ protected:
     {
         return QTest::qWaitFor([&] { return sim.Requests(Port(com)).size() >= count; }, 15000);
     }
+    bool WaitForSetPoint(int com, int setPoint)
+    {
+        return QTest::qWaitFor([&] { return SetPoint(com) == setPoint; }, 15000);
+    }
+    bool WaitForMessages(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return dialogs.Shown.size() >= count; }, 15000);
+    }
 
     void Drive() { StartThrottleProgram(state, dialogs, launcher, nullptr); }
+    // Opens the next window on the X server, where xdotool can work it.
+    void DriveOn(const XDisplay& x)
+    {
+        EnvGuard onX("QT_QPA_PLATFORM", "xcb");
+        onX.Set("DISPLAY", x.Name().toStdString());
+        Drive();
+    }
 
     SimProcess sim;
     EnvGuard env;
@@ -117,7 +187,216 @@ protected:
     ThrottleLauncher launcher;
 };
 
-const QString StopFrame = LogHex(ImmediateStopRequest());
+TEST_F(StopDrill, TrelvoAndItsWindowsKilledTogetherHaveTheirTrainsStoppedByTheNextTrelvo)
+{
+    if (!XDisplay::Available())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
+    for (int com : { 1, 2, 3 })
+        SetSpeed(com, 96);
+    {
+        TrelvoProgram trelvo;
+        ASSERT_TRUE(trelvo.Start(sim.WorkDir(), x));
+        // "Fahren" three times: the start window sits at 50, 50 without a
+        // window manager, its Drive button at 200, 10 within.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("292"), QStringLiteral("72"),
+                QStringLiteral("click"), QStringLiteral("1") }));
+            ASSERT_TRUE(WaitForRequests(i + 1, 3)) << "window " << i;
+        }
+        const std::vector<RegisteredThrottle> recorded = ReadThrottleRegistry(ThrottleRegistryFolder());
+        ASSERT_EQ(recorded.size(), 3u);
+        // Everything at once, as a killed session or a kill -9 of the group.
+        trelvo.KillWithItsWindows();
+        for (const RegisteredThrottle& t : recorded)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !IsSameProcess(t.Pid, t.Started, {}); }, 10000));
+    }
+    for (int com : { 1, 2, 3 })
+        EXPECT_EQ(SetPoint(com), 96) << "nothing stopped COM" << com;
+
+    TrelvoProgram next;
+    ASSERT_TRUE(next.Start(sim.WorkDir(), x));
+    for (int com : { 1, 2, 3 }) {
+        SCOPED_TRACE(com);
+        EXPECT_TRUE(WaitForSetPoint(com, 0));
+        EXPECT_EQ(sim.Requests(Port(com)).last(), StopFrame);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.CountWindows(QStringLiteral("Warnung")) == 1; }, 10000))
+        << "one message names the throttles";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadThrottleRegistry(ThrottleRegistryFolder()).empty(); }, 10000));
+    EXPECT_TRUE(next.End()) << "SIGTERM closes Trelvo as its close box does";
+}
+
+TEST_F(StopDrill, AWindowWhoseDisplayGoesAwayStopsItsTrain)
+{
+    if (!XDisplay::Available())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    Start({ { 3, "Keller", 4, 0 } });
+    SetSpeed(4, 96);
+    state.NextDevice = 3;
+    DriveOn(x);
+    ASSERT_TRUE(WaitForRequests(4, 6));
+    const auto window = state.DeviceTable[3].Program;
+    x.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsRunning(); }, 10000));
+    EXPECT_EQ(sim.Requests(Port(4)).last(), StopFrame);
+    EXPECT_EQ(SetPoint(4), 0);
+    QTest::qWait(300);
+    EXPECT_TRUE(dialogs.Shown.empty()) << "it stopped its train itself and said so";
+}
+
+TEST_F(StopDrill, AFrozenWindowsTrainIsStoppedWhenItFallsSilent)
+{
+    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 } });
+    SetSpeed(1, 96);
+    SetSpeed(2, 96);
+    Drive();
+    Drive();
+    ASSERT_TRUE(WaitForRequests(1, 6));
+    ASSERT_TRUE(WaitForRequests(2, 6));
+    const auto frozen = state.DeviceTable[0].Program;
+    ::kill(static_cast<pid_t>(frozen->Pid()), SIGSTOP);
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_EQ(dialogs.Shown[0].Text, ThrottleFrozenText(QStringLiteral("'Halle'"), true));
+    EXPECT_EQ(SetPoint(1), 0);
+    EXPECT_EQ(sim.Requests(Port(1)).last(), StopFrame);
+    EXPECT_FALSE(frozen->IsRunning());
+    EXPECT_EQ(SetPoint(2), 96) << "the healthy window goes on";
+    EXPECT_TRUE(state.DeviceTable[1].Program->IsRunning());
+}
+
+TEST_F(StopDrill, EscStopsTheTrainOfAFrozenWindowAmongOthers)
+{
+    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
+    for (int com : { 1, 2, 3 })
+        SetSpeed(com, 96);
+    StartWindow window(state, dialogs);
+    window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
+    window.ShowAtStartPos();
+    auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(drive, Qt::LeftButton);
+    for (int com : { 1, 2, 3 })
+        ASSERT_TRUE(WaitForRequests(com, 5));
+    const auto frozen = state.DeviceTable[1].Program;
+    ::kill(static_cast<pid_t>(frozen->Pid()), SIGSTOP);
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    for (int com : { 1, 2, 3 }) {
+        SCOPED_TRACE(com);
+        EXPECT_TRUE(WaitForSetPoint(com, 0));
+    }
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_EQ(dialogs.Shown[0].Text, ThrottleFrozenText(QStringLiteral("'Keller'"), true));
+    EXPECT_FALSE(frozen->IsRunning());
+    EXPECT_TRUE(state.DeviceTable[0].Program->IsRunning());
+    EXPECT_TRUE(state.DeviceTable[2].Program->IsRunning());
+    CloseAllThrottles(state);
+}
+
+TEST_F(StopDrill, AWindowSwitchedTwiceLeavesNoTrainRunningAfterEscOrCloseAll)
+{
+    if (!XDisplay::Available())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    Start({ { 2, "Keller", 3, 0 }, { 5, "Boden", 7, 4 }, { 9, "Hof", 9, 0 }, { 12, "Halle", 12, 0 } });
+    SetSpeed(3, 96);
+    SetSpeed(7, 96);
+    DriveOn(x); // "Keller" at 10, 350
+    DriveOn(x); // "Boden" at 220, 350
+    ASSERT_TRUE(WaitForRequests(3, 5));
+    ASSERT_TRUE(WaitForRequests(7, 5));
+    const auto switched = state.DeviceTable[2].Program;
+
+    // In the first window the user picks another throttle, down rows from
+    // the one shown, and drives it two steps up.
+    const auto switchAndDrive = [&](int rowsDown, int index, int com) {
+        ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("362"),
+            QStringLiteral("click"), QStringLiteral("1") }));
+        QTest::qWait(300);
+        QStringList keys { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") };
+        for (int i = 0; i < rowsDown; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("Return");
+        ASSERT_TRUE(x.Xdotool(keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return switched->DrivenIndex() == index; }, 10000));
+        ASSERT_TRUE(WaitForRequests(com, 3));
+        ASSERT_TRUE(x.Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+            QStringLiteral("Up"), QStringLiteral("Up") }));
+        ASSERT_TRUE(WaitForSetPoint(com, 24));
+    };
+    switchAndDrive(7, 9, 9); // "Hof"
+    switchAndDrive(3, 12, 12); // "Halle"
+    ASSERT_EQ(SetPoint(3), 96) << "left behind running, as a switch leaves it";
+    ASSERT_EQ(SetPoint(9), 24) << "left behind running, as a switch leaves it";
+
+    // Esc: the windows stop what they drive, Trelvo what they left behind.
+    EXPECT_EQ(StopAllTrains(state), 2);
+    for (int com : { 3, 7, 9, 12 }) {
+        SCOPED_TRACE(com);
+        EXPECT_TRUE(WaitForSetPoint(com, 0));
+    }
+    EXPECT_TRUE(switched->IsRunning());
+
+    // Running again (the ones left behind from outside), then Close all.
+    SetSpeed(3, 96);
+    SetSpeed(9, 96);
+    ASSERT_TRUE(x.Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+        QStringLiteral("Up"), QStringLiteral("Up") }));
+    ASSERT_TRUE(WaitForSetPoint(12, 24));
+    EXPECT_EQ(CloseAllThrottles(state), 2);
+    for (int com : { 3, 7, 9, 12 }) {
+        SCOPED_TRACE(com);
+        EXPECT_EQ(SetPoint(com), 0);
+        EXPECT_EQ(sim.Requests(Port(com)).last(), StopFrame);
+    }
+    EXPECT_FALSE(switched->IsRunning());
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_F(StopDrill, CloseAllRightAfterACrashWarningStopsEveryTrain)
+{
+    if (!XDisplay::Available())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
+    for (int com : { 1, 2, 3 })
+        SetSpeed(com, 96);
+    TrelvoProgram trelvo;
+    ASSERT_TRUE(trelvo.Start(sim.WorkDir(), x));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("292"), QStringLiteral("72"),
+            QStringLiteral("click"), QStringLiteral("1") }));
+        ASSERT_TRUE(WaitForRequests(i + 1, 3)) << "window " << i;
+    }
+    const std::vector<RegisteredThrottle> recorded = ReadThrottleRegistry(ThrottleRegistryFolder());
+    const auto keller = std::find_if(
+        recorded.begin(), recorded.end(), [](const RegisteredThrottle& t) { return t.DeviceIndex == 1; });
+    ASSERT_NE(keller, recorded.end());
+    ::kill(static_cast<pid_t>(keller->Pid), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.CountWindows(QStringLiteral("Warnung")) == 1; }, 10000));
+
+    // Straight away, with the warning up, a click on "Alle
+    // Bildschirm-Fahrregler schließen" (at 259, 156 in the start window).
+    ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("321"), QStringLiteral("218"),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    for (int com : { 1, 2, 3 }) {
+        SCOPED_TRACE(com);
+        EXPECT_TRUE(WaitForSetPoint(com, 0));
+        EXPECT_EQ(sim.Requests(Port(com)).last(), StopFrame);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadThrottleRegistry(ThrottleRegistryFolder()).empty(); }, 10000))
+        << "every window has ended";
+    EXPECT_TRUE(trelvo.End());
+}
 
 TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
 {
@@ -132,9 +411,8 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
     EXPECT_EQ(SetPoint(4), 96) << "polling leaves the train running";
 
     // Killed: nothing of its own reaches the throttle; Trelvo stops it.
-    const qint64 pid = state.DeviceTable[3].Program->Process().processId();
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Shown.empty(); }, 5000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(state.DeviceTable[3].Program->Pid()), SIGKILL), 0);
+    ASSERT_TRUE(WaitForMessages(1));
     EXPECT_EQ(sim.Requests(Port(4)).last(), StopFrame);
     EXPECT_EQ(SetPoint(4), 0);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
@@ -145,7 +423,7 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
 
     // Closed as by its close box: it stops its own train, Trelvo says and sends nothing.
     const auto closed = state.DeviceTable[5].Program;
-    closed->RequestEnd();
+    ::kill(static_cast<pid_t>(closed->Pid()), SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed->IsRunning(); }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(sim.Requests(Port(6)).filter(StopFrame).size(), 1);
@@ -154,7 +432,7 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
     EXPECT_EQ(dialogs.Shown.size(), 1u);
 }
 
-TEST_F(StopDrill, ClosedWhileTheCableIsPulledSaysTheTrainMayRunOn)
+TEST_F(StopDrill, AStopNobodyCouldDeliverDuringAnOutageIsSentWhenTheThrottleIsBack)
 {
     Start({ { 3, "Keller", 4, 0 } });
     SetSpeed(4, 96);
@@ -163,60 +441,15 @@ TEST_F(StopDrill, ClosedWhileTheCableIsPulledSaysTheTrainMayRunOn)
     ASSERT_TRUE(WaitForRequests(4, 6));
     ASSERT_TRUE(sim.Control(QStringLiteral("unplug COM4")));
     const auto closed = state.DeviceTable[3].Program;
-    closed->RequestEnd();
+    ::kill(static_cast<pid_t>(closed->Pid()), SIGTERM);
     // Neither the window's stop nor Trelvo's reaches the throttle.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Shown.empty(); }, 10000));
+    ASSERT_TRUE(WaitForMessages(1));
     EXPECT_FALSE(closed->IsRunning());
     EXPECT_EQ(dialogs.Shown[0].Text, ThrottleNotStoppedText(QStringLiteral("'Keller'")));
-    EXPECT_TRUE(closed->Watch().StopOwed());
+    // Plugged in again, it gets Trelvo's stop after all.
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM4")));
-    EXPECT_EQ(SetPoint(4), 96);
-}
-
-TEST_F(StopDrill, CloseAllStopsTheThrottleAWindowWasSwitchedTo)
-{
-    if (!XDisplay::Available())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    XDisplay x;
-    ASSERT_TRUE(x.Start());
-    Start({ { 2, "Keller", 3, 0 }, { 5, "Boden", 7, 4 }, { 9, "Hof", 9, 0 } });
-    // The windows open on the X server, where xdotool can work them.
-    {
-        EnvGuard onX("QT_QPA_PLATFORM", "xcb");
-        onX.Set("DISPLAY", x.Name().toStdString());
-        Drive(); // "Keller" at 10, 350
-        Drive(); // "Boden" at 220, 350
-    }
-    ASSERT_TRUE(WaitForRequests(3, 5));
-    ASSERT_TRUE(WaitForRequests(7, 5));
-
-    // In the first window the user picks "Hof" (row 9, seven below "Keller")
-    // and drives it two steps up.
-    ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("362"),
-        QStringLiteral("click"), QStringLiteral("1") }));
-    QTest::qWait(300);
-    QStringList keys { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") };
-    for (int i = 0; i < 7; ++i)
-        keys << QStringLiteral("Down");
-    keys << QStringLiteral("Return");
-    ASSERT_TRUE(x.Xdotool(keys));
-    const auto switched = state.DeviceTable[2].Program;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return switched->Watch().DrivenIndex() == 9; }, 10000));
-    ASSERT_TRUE(WaitForRequests(9, 3));
-    ASSERT_TRUE(x.Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-        QStringLiteral("Up"), QStringLiteral("Up") }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SetPoint(9) == 24; }, 10000));
-
-    EXPECT_EQ(CloseAllThrottles(state), 2);
-    for (int com : { 3, 7, 9 }) {
-        SCOPED_TRACE(com);
-        EXPECT_EQ(sim.Requests(Port(com)).last(), StopFrame);
-        EXPECT_EQ(SetPoint(com), 0);
-    }
-    EXPECT_TRUE(dialogs.Shown.empty());
-    EXPECT_FALSE(switched->IsRunning());
-    // The window stopped "Hof" itself, as its close box would have.
-    EXPECT_FALSE(switched->Watch().StopOwed());
+    EXPECT_TRUE(WaitForSetPoint(4, 0));
+    EXPECT_EQ(sim.Requests(Port(4)).last(), StopFrame);
 }
 
 TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)
@@ -251,7 +484,8 @@ TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)
     CloseAllThrottles(state);
 }
 
-// The drive window on the simulator, its cable pulled while the train runs.
+// The drive window on the simulator, its cable pulled while the train runs
+// at 96 and the stop pressed meanwhile.
 class PulledCableStop : public DriveOnSimTest {
 protected:
     void SetUp() override
@@ -271,7 +505,7 @@ protected:
     {
         const int before = static_cast<int>(sim.Requests(QStringLiteral("COM1")).size());
         EXPECT_TRUE(sim.Control(QStringLiteral("replug COM1")));
-        for (int i = 0; i < 5 && session->View().StatusText != "TVX bereit, Fahrtrichtung rechts"; ++i)
+        for (int i = 0; i < 5 && session->View().StatusText.rfind("TVX bereit", 0) != 0; ++i)
             window->PollNow();
         window->PollNow();
         return sim.Requests(QStringLiteral("COM1")).mid(before);
@@ -290,13 +524,18 @@ TEST_F(PulledCableStop, StopReachesTheThrottleWhenItAnswersAgain)
     EXPECT_EQ(SetPoint(), 0);
 }
 
-TEST_F(PulledCableStop, NewSetPointMeanwhileCancelsTheStop)
+TEST_F(PulledCableStop, ASetPointGivenAfterTheStopReachesTheThrottleInstead)
 {
-    Named<QSlider>("setPointSlider")->setValue(50); // lost too
+    // Up after the stop: the display was reset, so 0 + 12.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Up);
     const QStringList after = AfterReplug();
+    ASSERT_GE(after.size(), 3);
+    EXPECT_EQ(after[1], LogHex(SetSpeedRequest(12)));
     EXPECT_TRUE(after.filter(StopFrame).isEmpty());
-    EXPECT_EQ(SetPoint(), 96);
-    EXPECT_EQ(session->View().SetPointText, "4.5V") << "the window shows what the throttle does";
+    EXPECT_EQ(SetPoint(), 12) << "neither the 96 it ran at nor the stop given before";
+    EXPECT_EQ(session->View().SetPointText, "0.6V") << "the window shows what was asked";
 }
 
 } // namespace

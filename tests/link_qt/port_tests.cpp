@@ -11,8 +11,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,18 +34,25 @@ public:
     Pty()
     {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
             slave_ = QString::fromLocal8Bit(ptsname(master_));
+            ownSlave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
     }
     ~Pty()
     {
+        if (ownSlave_ >= 0)
+            ::close(ownSlave_);
         if (master_ >= 0)
             ::close(master_);
     }
     QString Slave() const { return slave_; }
+    // A killed client leaves the terminal exclusive, which only root ignores.
+    void ClearExclusive() { ::ioctl(ownSlave_, TIOCNXCL); }
 
 private:
     int master_ = -1;
+    int ownSlave_ = -1;
     QString slave_;
 };
 
@@ -116,10 +125,47 @@ TEST_F(PortDirTest, OpeningIsExclusiveAcrossProcesses)
     // Once the holder is gone (killed, leaving its lock behind) the port opens again.
     holder.kill();
     holder.waitForFinished(5000);
+    pty.ClearExclusive();
     EXPECT_TRUE(port.Open("COM2"));
 
     QtSerialPort second;
     EXPECT_FALSE(second.Open("COM3")) << "a second opener in the same process fails too";
+}
+
+TEST_F(PortDirTest, TheLockOfAKilledHolderNobodyReapedIsTakenOver)
+{
+    Pty pty;
+    Link(QStringLiteral("COM2"), pty.Slave());
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::execl(TVX_BIN_DIR "/port_holder", "port_holder", "COM2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char held[5] = {};
+    ASSERT_EQ(::read(out[0], held, 4), 4);
+    ::close(out[0]);
+    ASSERT_STREQ(held, "held");
+    // Killed and not reaped: its number still answers kill(pid, 0).
+    ::kill(holder, SIGKILL);
+    bool zombie = false;
+    for (int i = 0; i < 500 && !zombie; ++i) {
+        zombie = ProcessEnded(holder);
+        if (!zombie)
+            ::usleep(10000);
+    }
+    ASSERT_TRUE(zombie);
+    ASSERT_EQ(::kill(holder, 0), 0);
+    pty.ClearExclusive();
+
+    QtSerialPort port;
+    EXPECT_TRUE(port.Open("COM2"));
+    EXPECT_FALSE(port.OpenFoundBusy());
+    port.Close();
+    ::waitpid(holder, nullptr, 0);
 }
 
 TEST(PortLocks, LockFilesNameTheirProcess)

@@ -2,7 +2,10 @@
 
 #include "assets.h"
 #include "connect_window.h"
+#include "help_window.h"
 #include "internet_page.h"
+#include "library_window.h"
+#include "management_window.h"
 #include "picture_button.h"
 #include "program_info.h"
 #include "test_dir.h"
@@ -238,6 +241,29 @@ TEST_F(StartWindowTest, EscStopsEveryTrainAndTheWindowsStay)
     EXPECT_TRUE(state_->DeviceTable[3].Program->IsRunning());
     EXPECT_TRUE(window_->isVisible());
     EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+TEST_F(StartWindowTest, EscStopsEveryTrainFromEveryTrelvoWindow)
+{
+    int stops = 0;
+    state_->StopEveryTrain = [&stops] { ++stops; };
+    // Each window made as its button makes it, kept open: Esc has no other meaning in any of them.
+    auto connect = std::make_unique<ConnectWindow>(*state_, dialogs_, [] {});
+    auto management = std::make_unique<ManagementWindow>(*state_, dialogs_);
+    auto library = std::make_unique<LibraryWindow>(*state_, *management, QStringLiteral("Bibliothek.tfz"));
+    auto help = std::make_unique<HelpWindow>(*state_);
+    const std::vector<QWidget*> windows { window_.get(), connect.get(), management.get(), library.get(), help.get() };
+    for (QWidget* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        const int before = stops;
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(stops, before + 1);
+        EXPECT_TRUE(w->isVisible()) << "Esc closes nothing";
+    }
+    library.reset();
 }
 
 TEST_F(StartWindowTest, ClosingEndsEveryThrottleAndFinishes)

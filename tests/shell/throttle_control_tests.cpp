@@ -5,6 +5,7 @@
 #include "sim_process.h"
 #include "stop_wait_window.h"
 #include "throttle_registry.h"
+#include "throttle_registry_platform.h"
 #include "throttle_test_fixture.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
 #include <vector>
 
 namespace tvx {
@@ -76,7 +79,7 @@ TEST_F(DriveButtonTest, StartsConfiguredDevicesInOrderIntoSuccessiveSlots)
     EXPECT_EQ(lines[1], WorkPath() + QStringLiteral("|5 220 350"));
     EXPECT_TRUE(dialogs_.Shown.empty());
     ASSERT_TRUE(state_->DeviceTable[2].Program);
-    EXPECT_EQ(state_->DeviceTable[2].Program->Process().state(), QProcess::Running);
+    EXPECT_TRUE(state_->DeviceTable[2].Program->IsRunning());
     EXPECT_FALSE(state_->DeviceTable[3].Program);
 
     Drive();
@@ -130,13 +133,23 @@ protected:
 
     void TearDown() override { ThrottleTest::TearDown(); }
 
-    int CloseAll()
-    {
-        QtSerialPort port;
-        return CloseAllThrottles(*state_, port, clock_);
-    }
+    int CloseAll() { return CloseAllThrottles(*state_, clock_); }
 
     void Drive() { StartThrottleProgram(*state_, dialogs_, launcher_, nullptr); }
+
+    // Waits, with the event loop running, until count messages were shown.
+    bool WaitForMessages(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return dialogs_.Shown.size() >= count; }, 10000);
+    }
+    bool WaitForRequests(const QString& port, const QStringList& requests)
+    {
+        return QTest::qWaitFor([&] { return sim_.Requests(port) == requests; }, 10000);
+    }
+    static void Kill(const std::shared_ptr<ThrottleHandle>& throttle, int signal = SIGKILL)
+    {
+        ::kill(static_cast<pid_t>(throttle->Pid()), signal);
+    }
 
     SimProcess sim_;
     SpyClock clock_;
@@ -209,13 +222,14 @@ TEST_F(CloseAllTest, ThrottleAWindowSwitchedToIsStoppedAndAWindowThatHoldsOnIsKi
     // The window started for 2 drives throttle 9 now and does not end when
     // asked (busy in a names load): after the grace it is killed, and the
     // throttle it drove is stopped by Trelvo.
+    state_->DeviceTable[9].ComPort = 9;
     env_.Set("TRELVI_RECORDER_SWITCH", "2 9 9");
     env_.Set("TRELVI_RECORDER_HOLD", "2");
     Drive();
     Drive();
     RecorderLines(2);
     const auto held = state_->DeviceTable[2].Program;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held->Watch().DrivenIndex() == 9; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->DrivenIndex() == 9; }, 5000));
 
     EXPECT_EQ(CloseAll(), 2);
     EXPECT_FALSE(held->IsRunning());
@@ -235,8 +249,9 @@ TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
     Drive();
     Drive();
     RecorderLines(3);
-    state_->DeviceTable[4].Program->Disarm();
-    state_->DeviceTable[4].Program->Kill(); // closed before: nobody to ask
+    const auto closed = state_->DeviceTable[4].Program;
+    ::kill(static_cast<pid_t>(closed->Pid()), SIGKILL); // ended before: nobody to ask
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed->IsRunning(); }, 5000));
 
     EXPECT_EQ(StopAllTrains(*state_), 2);
     QStringList stops;
@@ -251,67 +266,159 @@ TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
     EXPECT_EQ(state_->NextDevice, 7) << "nothing is reset";
 }
 
-TEST_F(CloseAllTest, WindowsOfACrashedTrelvoAreEndedByTheNextOneWithTheirStops)
+TEST_F(CloseAllTest, KilledWindowsTrainIsStoppedAndCloseAllSaysWhichStopWentUnanswered)
 {
     state_->DeviceTable[2].ComPort = 3;
-    state_->DeviceTable[5].ComPort = 7;
-    env_.Set("TRELVI_RECORDER_SWITCH", "2 9 9");
-    env_.Set("TRELVI_RECORDER_HOLD", "2"); // ignores the polite end: killed after the grace
+    state_->DeviceTable[4].ComPort = 42; // the port is gone: its stop cannot be answered
     Drive();
     Drive();
     RecorderLines(2);
-    const auto held = state_->DeviceTable[2].Program;
-    const auto other = state_->DeviceTable[5].Program;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held->Watch().DrivenIndex() == 9; }, 5000));
-    const std::filesystem::path run = ThrottleRegistryFolder();
-    ASSERT_FALSE(run.empty());
-    auto entries = ReadThrottleRegistry(run);
-    ASSERT_EQ(entries.size(), 2u);
-    const std::string program = QFileInfo(QStringLiteral(TRELVI_RECORDER)).fileName().toStdString();
-    QtSerialPort port;
-    EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 0)
-        << "windows of a running Trelvo are its own";
-
-    // The Trelvo that started them is gone: nobody reads their channel any more.
-    for (RegisteredThrottle& t : entries) {
-        EXPECT_EQ(t.DrivenComPort, t.DeviceIndex == 2 ? 9 : t.ComPort);
-        t.OwnerPid = 0;
-        ASSERT_TRUE(RegisterThrottle(run, t));
-    }
-    held->Disarm();
-    other->Disarm();
-    EXPECT_EQ(EndOrphanedThrottles(run, state_->WorkDir, program, port, clock_), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !held->IsRunning() && !other->IsRunning(); }, 5000));
+    // The first one ends without a word on its channel, as a killed Trelvi
+    // does: the watchdog stops its throttle and says so.
+    Kill(state_->DeviceTable[2].Program);
     const QString stop = LogHex(ImmediateStopRequest());
+    ASSERT_TRUE(WaitForMessages(1));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM7")), QStringList({ stop }));
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM9")), QStringList({ stop }));
-    EXPECT_TRUE(ReadThrottleRegistry(run).empty());
-    EXPECT_TRUE(dialogs_.Shown.empty());
-}
-
-TEST_F(CloseAllTest, ThrottlesAlreadyEndedOrOnMissingPortsAreStillHandled)
-{
-    state_->DeviceTable[2].ComPort = 3;
-    state_->DeviceTable[4].ComPort = 42; // the port is gone: its stop fails quietly
-    Drive();
-    Drive();
-    RecorderLines(2);
-    // The first one has ended before, without a word on its channel (as a
-    // killed Trelvi does): the watchdog stops its throttle and says so.
-    state_->DeviceTable[2].Program->Kill();
-    const QString stop = LogHex(ImmediateStopRequest());
-    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
-    ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("notice"));
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.Shown[0].Text, ThrottleEndedText(QStringLiteral("Nr. 2"), true));
 
-    // Close all still sends its own stop to both devices; nothing more is said.
+    // Close all still sends its own stop to both devices, and says that the
+    // one on the missing port could not be stopped.
     EXPECT_EQ(CloseAll(), 2);
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop, stop }));
     EXPECT_FALSE(state_->DeviceTable[4].Program);
-    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+    ASSERT_TRUE(WaitForMessages(2));
+    EXPECT_EQ(dialogs_.Shown[1].Kind, QStringLiteral("notice"));
+    EXPECT_EQ(dialogs_.Shown[1].Text, ThrottleNotStoppedText(QStringLiteral("Nr. 4")));
+}
+
+TEST_F(CloseAllTest, AFrozenWindowIsEndedAndItsTrainStopped)
+{
+    state_->DeviceTable[2].Name = "Keller";
+    state_->DeviceTable[2].ComPort = 3;
+    state_->DeviceTable[5].ComPort = 7;
+    Drive();
+    Drive();
+    RecorderLines(2);
+    const auto frozen = state_->DeviceTable[2].Program;
+    // Alive for a while, then stopped (as by SIGSTOP, a hang): it says no more.
+    QTest::qWait(300);
+    Kill(frozen, SIGSTOP);
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_FALSE(frozen->IsRunning());
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ LogHex(ImmediateStopRequest()) }));
+    EXPECT_EQ(dialogs_.Shown[0].Text, ThrottleFrozenText(QStringLiteral("'Keller'"), true));
+    EXPECT_TRUE(state_->DeviceTable[5].Program->IsRunning()) << "the healthy one goes on";
+    EXPECT_TRUE(sim_.Requests(QStringLiteral("COM7")).isEmpty());
+}
+
+TEST_F(CloseAllTest, EscEndsAWindowThatDoesNotConfirmAndStopsWhatAWindowLeftBehind)
+{
+    state_->DeviceTable[2].ComPort = 3;
+    state_->DeviceTable[5].ComPort = 7;
+    state_->DeviceTable[9].ComPort = 9;
+    env_.Set("TRELVI_RECORDER_SWITCH", "5 9 9"); // the window for 5 drives 9 now
+    Drive();
+    Drive();
+    RecorderLines(2);
+    const auto frozen = state_->DeviceTable[2].Program;
+    const auto switched = state_->DeviceTable[5].Program;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switched->DrivenIndex() == 9; }, 5000));
+    Kill(frozen, SIGSTOP);
+
+    EXPECT_EQ(StopAllTrains(*state_), 2);
+    const QString stop = LogHex(ImmediateStopRequest());
+    // Nobody drives 7 any more: Trelvo stops it itself.
+    EXPECT_TRUE(WaitForRequests(QStringLiteral("COM7"), { stop }));
+    // The frozen one does not confirm: ended, its throttle stopped directly.
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_FALSE(frozen->IsRunning());
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));
+    EXPECT_EQ(dialogs_.Shown[0].Text, ThrottleFrozenText(QStringLiteral("Nr. 2"), true));
+    EXPECT_TRUE(switched->IsRunning()) << "it confirmed";
+    EXPECT_TRUE(sim_.Requests(QStringLiteral("COM9")).isEmpty()) << "its window stops it";
+}
+
+TEST_F(CloseAllTest, ABusyWindowThreadDoesNotHoldUpTheStop)
+{
+    state_->DeviceTable[2].ComPort = 3;
+    Drive();
+    RecorderLines(1);
+    Kill(state_->DeviceTable[2].Program);
+    // This thread does nothing else for a second; the stop goes out meanwhile.
+    QThread::msleep(1000);
+    EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ LogHex(ImmediateStopRequest()) }));
+    EXPECT_TRUE(dialogs_.Shown.empty()) << "the message waits for this thread";
+    EXPECT_TRUE(WaitForMessages(1));
+}
+
+TEST_F(CloseAllTest, AnEarlierTrelvosWindowsAndTheirTrainsAreStoppedAtStart)
+{
+    state_->DeviceTable[2].Name = "Keller";
+    state_->DeviceTable[5].Name = "Boden";
+    state_->DeviceTable[9].Name = "Hof";
+    const std::filesystem::path run = ThrottleRegistryFolder();
+    ASSERT_FALSE(run.empty());
+    const std::filesystem::path workDir = RegistryWorkDir(state_->WorkDir);
+    // One of its windows still runs and ignores the polite end (busy, frozen).
+    QProcess running;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRELVI_RECORDER_HOLD"), QStringLiteral("2"));
+    running.setProcessEnvironment(env);
+    running.start(
+        QStringLiteral(TRELVI_RECORDER), { QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("350") });
+    ASSERT_TRUE(running.waitForStarted(5000));
+    RecorderLines(1);
+    RegisteredThrottle stillRunning = OwnedRecord();
+    stillRunning.OwnerPid = 0; // its Trelvo has gone
+    stillRunning.Pid = static_cast<long>(running.processId());
+    ASSERT_TRUE(ProcessStartTime(stillRunning.Pid, stillRunning.Started));
+    stillRunning.DeviceIndex = 2;
+    stillRunning.ComPort = 3;
+    stillRunning.Driven = { { 2, 3 }, { 9, 9 } };
+    stillRunning.WorkDir = workDir.string();
+    ASSERT_TRUE(RegisterThrottle(run, stillRunning));
+    // Another ended with it; one of the throttles it drove is not there.
+    RegisteredThrottle ended = stillRunning;
+    ended.Pid = 0x3FFFFFF0;
+    ended.Started = 1;
+    ended.DeviceIndex = 5;
+    ended.ComPort = 7;
+    ended.Driven = { { 5, 7 }, { 4, 42 } };
+    ASSERT_TRUE(RegisterThrottle(run, ended));
+    // A window of another folder is none of this Trelvo's business.
+    RegisteredThrottle elsewhere = ended;
+    elsewhere.Pid = 0x3FFFFFF1;
+    elsewhere.WorkDir = "/anderswo";
+    ASSERT_TRUE(RegisterThrottle(run, elsewhere));
+
+    QtSerialPort port;
+    const RecoveryReport report = RecoverAbandonedThrottles(run, state_->WorkDir, TRELVI_RECORDER, port, clock_);
+    EXPECT_TRUE(running.waitForFinished(5000));
+    EXPECT_EQ(running.exitStatus(), QProcess::CrashExit) << "killed after the grace";
+    const QString stop = LogHex(ImmediateStopRequest());
+    for (const char* com : { "COM3", "COM7", "COM9" })
+        EXPECT_EQ(sim_.Requests(QString::fromLatin1(com)), QStringList({ stop })) << com;
+    EXPECT_EQ(report.Stopped, (std::vector<DrivenPort> { { 2, 3 }, { 9, 9 }, { 5, 7 } }));
+    EXPECT_EQ(report.Unreached, (std::vector<DrivenPort> { { 4, 42 } }));
+    EXPECT_EQ(ReadThrottleRegistry(run).size(), 3u) << "the records stay until the user is told";
+
+    ReportRecovery(*state_, dialogs_, nullptr, report);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("notice"));
+    EXPECT_EQ(dialogs_.Shown[0].Text,
+        RecoveredThrottlesText({ QStringLiteral("'Keller'"), QStringLiteral("'Hof'"), QStringLiteral("'Boden'") },
+            { QStringLiteral("Nr. 4") }));
+    ForgetRecovered(run, report, Watcher(*state_));
+    // The stop nobody answered is this Trelvo's to try again, under its name.
+    EXPECT_EQ(Watcher(*state_).OwedPorts(), (std::vector<DrivenPort> { { 4, 42 } }));
+    std::vector<RegisteredThrottle> left = ReadThrottleRegistry(run);
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.Pid < b.Pid; });
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].OwnerPid, OwnProcessId());
+    EXPECT_EQ(left[0].Driven, (std::vector<DrivenPort> { { 4, 42 } }));
+    EXPECT_EQ(left[1].WorkDir, "/anderswo");
 }
 
 TEST(StopWaitWindow, LooksAsSpecified)

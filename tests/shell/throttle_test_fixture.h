@@ -6,8 +6,8 @@
 #include "env_guard.h"
 #include "scripted_dialogs.h"
 #include "throttle_launcher.h"
-#include "throttle_process.h"
 #include "throttle_slots.h"
+#include "throttle_watcher.h"
 #include "trelvo_state.h"
 
 #include <QDeadlineTimer>
@@ -48,14 +48,9 @@ protected:
 
     void TearDown() override
     {
-        // Never leave a recorder behind, whatever the test did; its end is
-        // the test's doing, not a crash to look after.
-        for (DeviceEntry& entry : state_->DeviceTable) {
-            if (entry.Program) {
-                entry.Program->Disarm();
-                entry.Program->Kill();
-            }
-        }
+        // Never leave a recorder behind, whatever the test did: the state's
+        // watcher kills what still runs as it goes.
+        state_.reset();
         env_.Restore();
     }
 

@@ -1,7 +1,8 @@
 // Stands in for Trelvi in tests: appends one line with its working directory
 // and its arguments to the file named by TRELVI_RECORDER_LOG, then one line
 // "<arguments>|<line>" for each line that arrives on its standard input,
-// and lives until it is ended.
+// and lives until it is ended. Like Trelvi it says "alive" every 100 ms and
+// answers a "stop" with "stopping".
 //
 // TRELVI_RECORDER_SWITCH="<index> <other index> <com>": the recorder started
 // for <index> says on its standard output that it drives the other throttle,
@@ -14,9 +15,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+
+namespace {
+
+std::mutex outMutex;
+
+void Say(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(outMutex);
+    std::cout << line << std::endl;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,14 +45,22 @@ int main(int argc, char** argv)
         std::istringstream words(change);
         std::string from, to, com;
         if (words >> from >> to >> com && from == index)
-            std::cout << "drives " << to << ' ' << com << std::endl;
+            Say("drives " + to + ' ' + com);
     }
+    std::thread([] {
+        for (;;) {
+            Say("alive");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }).detach();
 
     const char* log = std::getenv("TRELVI_RECORDER_LOG");
     if (log)
         std::ofstream(log, std::ios::app) << std::filesystem::current_path().string() << '|' << args << '\n';
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (line == "stop")
+            Say("stopping");
         if (log)
             std::ofstream(log, std::ios::app) << args << '|' << line << '\n';
     }

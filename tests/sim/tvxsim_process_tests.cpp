@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tvx;
@@ -525,4 +529,70 @@ TEST(Tvxsim, AStopSignalEndsItAlsoWhileNobodyReadsItsAnswers)
 
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_FALSE(IsLink(sim.LinkPath("COM3"))) << "its links removed on the way out";
+}
+
+namespace {
+
+// Whether the terminal behind fd is in exclusive mode; -1 when it cannot tell.
+int ExclusiveMode(int fd)
+{
+    int on = 0;
+    return ioctl(fd, TIOCGEXCL, &on) == 0 ? on : -1;
+}
+
+} // namespace
+
+// A serial port is given free by its last close, also when the client was
+// killed; the simulated one must be too, or a user who is not root cannot
+// open it again (root ignores the exclusive mode, so this only shows for
+// others; as root the mode itself is looked at).
+TEST(Tvxsim, PortIsFreeAgainWhenAKilledClientHadItExclusive)
+{
+    SimRunner sim;
+    ASSERT_TRUE(sim.Start({ "COM3:5:0:1.74" })) << sim.ErrorText();
+    const std::string link = sim.LinkPath("COM3");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t client = fork();
+    if (client == 0) {
+        const int fd = OpenPort(link);
+        const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
+        [[maybe_unused]] const auto w = write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(ok, 1);
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+
+    // The simulator hears of the close a moment later.
+    int fd = -1;
+    int mode = -1;
+    for (int i = 0; i < 500 && mode != 0; ++i) {
+        if (fd >= 0)
+            close(fd);
+        fd = OpenPort(link);
+        mode = fd >= 0 ? ExclusiveMode(fd) : -1;
+        if (mode != 0)
+            usleep(10000);
+    }
+    ASSERT_GE(fd, 0) << "the port stays busy: " << std::strerror(errno);
+    EXPECT_EQ(mode, 0);
+    EXPECT_TRUE(ChecksumMatches(ToFrame(Exchange(fd, StatusQueryRequest()))));
+
+    // While a client holds it exclusively, another one coming and going
+    // (root can) leaves the mode as it is.
+    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    const int other = OpenPort(link);
+    if (other >= 0)
+        close(other);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(ChecksumMatches(ToFrame(Exchange(fd, StatusQueryRequest()))));
+    EXPECT_EQ(ExclusiveMode(fd), 1);
+    close(fd);
+    EXPECT_EQ(sim.Stop(), 0);
 }

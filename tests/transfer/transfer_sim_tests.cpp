@@ -252,6 +252,38 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
     EXPECT_FALSE(seen.managementEnabled);
 }
 
+TEST_F(TransferSimTest, EscDuringATransferStopsEveryTrainAndOtherInputIsDropped)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    int stops = 0;
+    state->StopEveryTrain = [&stops] { ++stops; };
+    // While the records travel, the user presses Esc, types Return and
+    // clicks "Datei neu" (which, let through afterwards, would ask whether to
+    // save the downloaded records).
+    bool pressed = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* w = window->findChild<TransferProgressWindow*>();
+        if (pressed || !w || !w->isVisible())
+            return;
+        pressed = true;
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+        QTest::keyClick(window.data(), Qt::Key_Return);
+        QTest::mouseClick(ByTip<QPushButton>(window.data(), QStringLiteral("Datei neu")), Qt::LeftButton);
+    });
+    probe.start();
+    Press("Daten von TVX laden");
+    probe.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(stops, 1) << "Esc acts while the transfer runs";
+    QTest::qWait(50);
+    EXPECT_EQ(stops, 1) << "and is not held back until it ends";
+    EXPECT_TRUE(dialogs.Shown.empty()) << "neither the click nor Return acted afterwards";
+    EXPECT_TRUE(window->isEnabled());
+}
+
 TEST(TransferProgressWindowTest, DrawsOnlyWhileAReplyIsOnTheLine)
 {
     // Between a reply and the next request the line stands still; a bar

@@ -657,27 +657,60 @@ TEST_F(SessionTest, StopTheThrottleMissedGoesOutWithItsFirstAcceptedReply)
     }
 }
 
-TEST_F(SessionTest, NewSetPointOrOtherThrottleDropsTheMissedStop)
+TEST_F(SessionTest, TheLastCommandGivenDuringAnOutageGoesOutWhenTheThrottleAnswers)
 {
+    // The throttle held 96 before the outage. Each case gives commands that
+    // all go unanswered; once it answers again, the last one goes out and
+    // the window shows what was asked.
     struct Case {
         const char* Name;
-        std::function<void()> Action;
+        std::function<void()> Commands;
+        std::optional<int> SetPoint; // the owed set-point; none: the stop
     } cases[] = {
-        { "slider", [&] { session.SliderMoved(50); } },
-        { "up", [&] { session.UpKey(); } },
-        { "down", [&] { session.DownKey(); } },
-        { "switched to another throttle", [&] { session.SwitchThrottle(Index); } },
+        { "slider", [&] { session.SliderMoved(50); }, 50 },
+        // The stop resets the display, so Up counts from 0.
+        { "stop, then up",
+            [&] {
+                session.EscapeKey();
+                session.UpKey();
+            },
+            12 },
+        { "up, then stop",
+            [&] {
+                session.UpKey();
+                session.StopButton();
+            },
+            std::nullopt },
+        { "down", [&] { session.DownKey(); }, 84 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Poll({ 1, 96, 96 });
-        session.StopButton(); // unanswered
-        c.Action();
+        c.Commands();
+        EXPECT_EQ(
+            session.Owed(), c.SetPoint ? ThrottleSession::OwedCommand::SetPoint : ThrottleSession::OwedCommand::Stop);
+        session.Poll({}); // still silent
+
         port.Written.clear();
-        Poll({ 1, 50, 50 });
-        EXPECT_EQ(port.Written.size(), 1u) << "only the poll";
-        EXPECT_FALSE(session.StopOwed());
+        Answer({ 1, 96, 96 }); // it answers again, still at 96 ...
+        Answer({ 1, c.SetPoint.value_or(0), 96 }); // ... and answers the command
+        session.Poll({});
+        ASSERT_EQ(port.Written.size(), 2u);
+        EXPECT_EQ(port.Written[1], c.SetPoint ? Bytes(SetSpeedRequest(*c.SetPoint)) : Frame(ImmediateStopRequest()));
+        EXPECT_EQ(session.Owed(), ThrottleSession::OwedCommand::None);
+        EXPECT_EQ(session.View().Slider, c.SetPoint.value_or(0)) << "what was asked, not the 96 it held";
+        Poll({ 1, c.SetPoint.value_or(0), 96 });
+        EXPECT_EQ(port.Written.size(), 3u) << "sent once";
     }
+
+    // A command owed to the throttle left behind does not follow a switch.
+    Poll({ 1, 96, 96 });
+    session.StopButton();
+    session.SwitchThrottle(Index);
+    port.Written.clear();
+    Poll({ 1, 50, 50 });
+    EXPECT_EQ(port.Written.size(), 1u) << "only the poll";
+    EXPECT_EQ(session.Owed(), ThrottleSession::OwedCommand::None);
 }
 
 TEST_F(SessionTest, TrelvosStopDuringANamesLoadFollowsTheExchangeOnTheLine)

@@ -260,10 +260,12 @@ TEST_F(VehicleFileTest, FailedWritesKeepThePreviousFile)
         sigaction(SIGXFSZ, &old, nullptr);
         EXPECT_FALSE(written);
     }
-    // A folder that takes no new file (not enforced for root).
+    // A folder that takes no new file (not enforced for root): a new vehicle
+    // file cannot be made there. (An existing one the user may write is
+    // written in place, as a plain write would.)
     if (geteuid() != 0) {
         std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-        EXPECT_FALSE(WriteVehicleFile(file, table));
+        EXPECT_FALSE(WriteVehicleFile(Dir() / "Neu.tfz", table));
         std::filesystem::permissions(Dir(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     }
 #endif

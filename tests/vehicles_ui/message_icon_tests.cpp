@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,44 @@ TEST(MessageIcon, TitlesReadAsTheUserSeesThem)
     EXPECT_EQ(WarningTitle.ToQString(), QStringLiteral("Warnung"));
     EXPECT_EQ(AlertTitle.ToQString(), QStringLiteral("Warnung!"));
     EXPECT_EQ(ErrorTitle.ToQString(), QStringLiteral("Fehler!"));
+}
+
+// A warning that arrives in the middle of other work stands in nobody's way:
+// not modal, not taking the keys, and one box for what comes meanwhile.
+TEST(Notice, NeitherBlocksNorTakesTheKeysAndGathersWhatComesWhileOpen)
+{
+    QWidget work;
+    auto* button = new QPushButton(QStringLiteral("Alle schließen"), &work);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    work.show();
+    work.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
+
+    QtDialogs dialogs;
+    dialogs.Notify(&work, WarningTitle, QStringLiteral("Erste"));
+    dialogs.Notify(&work, WarningTitle, QStringLiteral("Zweite"));
+    QMessageBox* box = dialogs.OpenNotice();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(box->text(), QStringLiteral("Erste\n\nZweite"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The window behind it works on, and a key meant for it does not answer the box.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &work, Qt::Key_Return);
+    EXPECT_TRUE(box->isVisible());
+
+    // Once answered, the next warning is a box of its own.
+    box->accept();
+    QTRY_VERIFY(!dialogs.OpenNotice());
+    dialogs.Notify(&work, WarningTitle, QStringLiteral("Dritte"));
+    ASSERT_TRUE(dialogs.OpenNotice());
+    EXPECT_EQ(dialogs.OpenNotice()->text(), QStringLiteral("Dritte"));
+    dialogs.OpenNotice()->accept();
 }
 
 } // namespace

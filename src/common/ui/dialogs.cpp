@@ -10,9 +10,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tvx {
 
 namespace {
+
+// Between a notice and the window beside which it stands.
+constexpr int NoticeGap = 10;
 
 // "Tfz-Datei (*.tfz)|*.tfz" -> "Tfz-Datei (*.tfz)", the form Qt's dialogs take.
 QString QtFilter(const QString& filter)
@@ -63,12 +68,33 @@ void QtDialogs::Message(QWidget* parent, const MessageTitle& title, const QStrin
 
 void QtDialogs::Notify(QWidget* parent, const MessageTitle& title, const QString& text)
 {
+    // Several ends at once make one message, not a pile of boxes to clear.
+    if (notice_ && notice_->isVisible() && notice_->windowTitle() == title.ToQString()) {
+        notice_->setText(notice_->text() + QStringLiteral("\n\n") + text);
+        notice_->adjustSize();
+        return;
+    }
     auto* box = new QMessageBox(MessageIcon(title.Kind), title.ToQString(), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Not modal: Close all and Esc stay within reach. Not activated: keys
+    // held back by a transfer, or typed just now, go to the window the user
+    // works in, not to this box; it closes only when the user turns to it.
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Beside the window it belongs to, not over it: centred on the start
+    // window, it covered "Alle Bildschirm-Fahrregler schließen".
+    if (parent && parent->isVisible()) {
+        box->adjustSize();
+        const QRect frame = parent->window()->frameGeometry();
+        const QScreen* screen = parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at(frame.right() + NoticeGap, frame.top());
+        if (room.isValid() && at.x() + box->width() > room.right())
+            at.setX(std::max(room.left(), frame.left() - box->width() - NoticeGap));
+        box->move(at);
+    }
     box->show();
-    box->raise();
-    box->activateWindow();
+    notice_ = box;
 }
 
 Answer QtDialogs::AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text)

@@ -6,6 +6,7 @@
 #include "messages.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -23,10 +24,12 @@ public:
 
     // Modal message with one OK button.
     virtual void Message(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
-    // The same message, but the call returns at once: the box stays up, and
-    // blocks the other windows, until OK. For news that arrives in the middle
-    // of other work (a throttle window that ended), which must not wait for
-    // the user, nor make that work wait.
+    // The same message, but the call returns at once and the box stands in
+    // nobody's way: it is not modal, does not take the keyboard (a key typed
+    // before it appeared never answers it), and what further arrives while
+    // it is open is added to it. For news that arrives in the middle of other
+    // work (a throttle window that ended), which must not wait for the user,
+    // nor make that work wait, nor keep the user from stopping the trains.
     virtual void Notify(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
     // Yes or No; Esc and the close box answer Cancel (neither).
     virtual Answer AskYesNo(QWidget* parent, const MessageTitle& title, const QString& text) = 0;
@@ -61,6 +64,12 @@ public:
     QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
+
+    // The open notice, while it is open (for tests).
+    QMessageBox* OpenNotice() const { return notice_; }
+
+private:
+    QPointer<QMessageBox> notice_;
 };
 
 } // namespace tvx

@@ -67,6 +67,48 @@ QString ThrottleNotStoppedText(const QString& designation)
         .arg(designation);
 }
 
+QString ThrottleFrozenText(const QString& designation, bool stopped)
+{
+    const QString frozen
+        = QStringLiteral("Der Bildschirm-Fahrregler %1 reagiert nicht mehr und wurde beendet!\n").arg(designation);
+    if (stopped)
+        return frozen + QStringLiteral("Der Fahrregler wurde angehalten.");
+    return frozen
+        + QString::fromUtf8("Der Fahrregler antwortet nicht und konnte nicht angehalten werden.\n"
+                            "Der Zug fährt womöglich weiter!");
+}
+
+QString RecoveredThrottlesText(const QStringList& stopped, const QStringList& unreached)
+{
+    QString text = QString::fromUtf8("Ein früheres Trelvo wurde unerwartet beendet, "
+                                     "ohne seine Bildschirm-Fahrregler zu schließen.");
+    if (!stopped.isEmpty()) {
+        text += QStringLiteral("\n")
+            + (stopped.size() == 1 ? QStringLiteral("Dieser Fahrregler wurde jetzt angehalten: %1.")
+                                   : QStringLiteral("Diese Fahrregler wurden jetzt angehalten: %1."))
+                  .arg(stopped.join(QStringLiteral(", ")));
+    }
+    if (!unreached.isEmpty()) {
+        text += QStringLiteral("\n")
+            + (unreached.size() == 1
+                    ? QString::fromUtf8("Dieser Fahrregler antwortet nicht und konnte nicht angehalten werden: %1.\n"
+                                        "Der Zug fährt womöglich weiter!")
+                    : QString::fromUtf8("Diese Fahrregler antworten nicht und konnten nicht angehalten werden: %1.\n"
+                                        "Die Züge fahren womöglich weiter!"))
+                  .arg(unreached.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+QString RecoveryOffText(const QString& tried)
+{
+    return QString::fromUtf8("Trelvo kann nicht festhalten, welche Fahrregler die Bildschirm-Fahrregler steuern:\n"
+                             "Es gibt keinen eigenen, geschützten Ordner dafür (versucht: %1).\n"
+                             "Wird Trelvo unerwartet beendet, hält ein neu gestartetes Trelvo "
+                             "deren Züge deshalb nicht an.")
+        .arg(tried);
+}
+
 QString WorkFolderUnusableText(const QString& folder)
 {
     return QStringLiteral("Der Arbeitsordner %1 kann nicht angelegt oder benutzt werden.").arg(folder);

@@ -7,6 +7,7 @@
 #include "serial_port.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -52,6 +53,16 @@ QString ThrottleStartFailedText();
 QString ThrottleEndedText(const QString& designation, bool stopped);
 // A Trelvi closed, but neither its stop nor Trelvo's was answered.
 QString ThrottleNotStoppedText(const QString& designation);
+// A Trelvi stopped answering (frozen, hung) and Trelvo ended it; Trelvo's
+// stop was answered or not.
+QString ThrottleFrozenText(const QString& designation, bool stopped);
+// At start: an earlier Trelvo ended without closing its throttle windows;
+// the throttles stopped now and those that did not answer (either list may
+// be empty).
+QString RecoveredThrottlesText(const QStringList& stopped, const QStringList& unreached);
+// At start: there is no folder of the user's own for the record of started
+// Trelvi, so a crash of Trelvo cannot be made good. tried: the folders tried.
+QString RecoveryOffText(const QString& tried);
 // Windows: the working folder in the documents folder cannot be made or entered.
 QString WorkFolderUnusableText(const QString& folder);
 

@@ -1,6 +1,7 @@
 #include "progress_window.h"
 
 #include "fonts.h"
+#include "stop_key.h"
 #include "window_flags.h"
 
 #include <QCoreApplication>
@@ -74,8 +75,11 @@ void ProgressWindow::Paint()
     if (raiseOnPaint_ && QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();
     // Window-system events (expose, paint) only: the user's clicks wait and
-    // are dropped on the disabled windows afterwards.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // are dropped on the disabled windows afterwards. Where Esc is to stop
+    // every train meanwhile, the input comes through and all of it but Esc
+    // is dropped at once.
+    QCoreApplication::processEvents(
+        StopKeyDuringWork::Active() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     sincePaint_.start();
 }
 

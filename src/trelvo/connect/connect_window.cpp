@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "picture_button.h"
 #include "status_bar.h"
+#include "stop_key.h"
 #include "system_serial_port.h"
 #include "window_flags.h"
 
@@ -71,6 +72,11 @@ ConnectWindow::ConnectWindow(
     move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
     state_.ConnectWindowOpen = true;
     CreateControls();
+    // Esc stops every train, as in the start window.
+    BindStopAllKey(this, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    });
     // Name acts on entry 0 until the user picks a row, though none is highlighted.
     state_.SelectedDevice = 0;
     RefreshDeviceList();

@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "picture_button.h"
 #include "program_info.h"
+#include "stop_key.h"
 #include "topic_tree.h"
 #include "window_flags.h"
 
@@ -111,6 +112,11 @@ HelpWindow::HelpWindow(TrelvoState& state, QWidget* parent)
     setFixedSize(ClientWidth, ClientHeight);
     move(state_.StartWindowPos.X + OffsetFromStartWindow, state_.StartWindowPos.Y + OffsetFromStartWindow);
     CreateControls();
+    // Esc stops every train, as in the start window.
+    BindStopAllKey(this, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    });
 }
 
 void HelpWindow::CreateControls()

@@ -3,9 +3,13 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "quit_signals.h"
 #include "start_data.h"
 #include "start_window.h"
+#include "system_serial_port.h"
 #include "throttle_control.h"
+#include "throttle_registry.h"
+#include "throttle_watcher.h"
 #include "translations.h"
 #include "trelvo_state.h"
 #include "work_folder.h"
@@ -13,7 +17,21 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+// Qt ends the program through exit() when the display connection is lost:
+// every Trelvi is asked to close as its close box would (each stops its
+// train), and a port Trelvo holds (a transfer) gets the stop.
+void StopTrainsAtExit()
+{
+    tvx::ThrottleWatcher::AskAllToClose();
+    tvx::SendImmediateStopOnOpenPorts();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,9 +53,11 @@ int main(int argc, char** argv)
     auto state = std::make_unique<tvx::TrelvoState>();
     tvx::LoadFonts();
 
-    // Trelvi windows left driving by an earlier Trelvo of this folder that
-    // crashed: ended (with their stops) before anything here opens a port.
-    tvx::EndOrphanedThrottles(state->WorkDir);
+    // Trelvi windows an earlier Trelvo of this folder left behind (crash,
+    // kill, lost display): ended, and every throttle they drove stopped,
+    // before anything here opens a port.
+    const tvx::RegistryFolder runFolder = tvx::FindRegistryFolder();
+    const tvx::RecoveryReport recovered = tvx::RecoverAbandonedThrottles(state->WorkDir);
 
     tvx::QtDialogs dialogs;
     tvx::LoadPictureSet();
@@ -49,5 +69,13 @@ int main(int argc, char** argv)
     const int desktopWidth = screen ? screen->geometry().width() : 0;
     tvx::LoadStartData(*state, dialogs, &window, tvx::AssetDir(), desktopWidth);
 
+    // Told with the throttles' names, then the records go.
+    tvx::ReportRecovery(*state, dialogs, &window, recovered);
+    tvx::ForgetRecovered(runFolder.Path, recovered, tvx::Watcher(*state));
+    if (runFolder.Path.empty() && !runFolder.Tried.empty())
+        dialogs.Notify(&window, tvx::WarningTitle, tvx::RecoveryOffText(QString::fromStdString(runFolder.Tried)));
+
+    tvx::CallOnQuitSignals([&window] { window.QuitFromOutside(); });
+    std::atexit(StopTrainsAtExit);
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "throttle_control.h"
 #include "window_flags.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -35,11 +36,17 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     , dialogs_(dialogs)
     , help_(state)
 {
+    state_.StopEveryTrain = [this] { StopAllTrains(state_); };
     setObjectName(QStringLiteral("StartWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
     setFixedSize(294, 260);
     CreateControls();
     move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
+}
+
+StartWindow::~StartWindow()
+{
+    state_.StopEveryTrain = nullptr;
 }
 
 void StartWindow::CreateControls()
@@ -85,7 +92,7 @@ void StartWindow::CreateControls()
     // windows stay open.
     auto* stopAll = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stopAll->setContext(Qt::WindowShortcut);
-    connect(stopAll, &QShortcut::activated, this, [this] { StopAllTrains(state_); });
+    connect(stopAll, &QShortcut::activated, this, [this] { state_.StopEveryTrain(); });
     connect(this, &StartWindow::HelpRequested, this, [this] { help_.OpenHelp(); });
 }
 
@@ -139,9 +146,24 @@ void StartWindow::OpenInternetPage()
         QDesktopServices::openUrl(page);
 }
 
-void StartWindow::closeEvent(QCloseEvent* event)
+void StartWindow::QuitFromOutside()
 {
     CloseAllThrottles(state_);
+    // The sub-windows go first; one that stays open (its file's changes not
+    // to be lost) keeps the program running.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && !w->close())
+            return;
+    }
+    close();
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    std::vector<ThrottleLoss> unanswered;
+    CloseAllThrottles(state_, SystemClock(), &unanswered);
+    // The program ends with this window: the warning is read before it goes.
+    ReportLosses(state_, dialogs_, this, unanswered, true);
     event->accept();
     emit Finished();
 }

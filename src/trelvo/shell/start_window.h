@@ -23,6 +23,8 @@ class StartWindow final : public QWidget {
     Q_OBJECT
 public:
     StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The state's Esc hook leads here; it goes with the window.
+    ~StartWindow() override;
 
     ThrottleLauncher& Launcher() { return launcher_; }
     HelpDesk& Help() { return help_; }
@@ -30,6 +32,10 @@ public:
     // Shows the window at StartWindowPos, keeping its size and its
     // minimised state.
     void ShowAtStartPos();
+    // SIGTERM, SIGINT or SIGHUP: every train stops first, then the windows
+    // close as their close boxes would (a changed file is asked about), and
+    // the program ends with the start window.
+    void QuitFromOutside();
 
 signals:
     // A "Hilfe" button of this window or of a window opened from it (connect,

@@ -8,11 +8,10 @@
 #include "stop_wait_window.h"
 #include "system_serial_port.h"
 #include "throttle_launcher.h"
-#include "throttle_process.h"
-#include "throttle_registry.h"
+#include "throttle_registry_platform.h"
+#include "throttle_watcher.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,10 +35,33 @@ bool StopThrottleOnPort(SerialPort& port, Clock& clock, int comPort)
     return answered;
 }
 
-void AddOnce(std::vector<int>& ports, int comPort)
+std::array<int, DeviceCount> DevicePorts(const TrelvoState& state)
 {
-    if (comPort > 0 && std::find(ports.begin(), ports.end(), comPort) == ports.end())
-        ports.push_back(comPort);
+    std::array<int, DeviceCount> ports {};
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        ports[i] = state.DeviceTable[i].ComPort;
+    return ports;
+}
+
+QString LossText(const TrelvoState& state, const ThrottleLoss& loss)
+{
+    const QString designation = ThrottleDesignation(state, loss.Index);
+    switch (loss.What) {
+    case ThrottleLoss::Kind::Ended:
+        return ThrottleEndedText(designation, loss.Stopped);
+    case ThrottleLoss::Kind::Frozen:
+        return ThrottleFrozenText(designation, loss.Stopped);
+    case ThrottleLoss::Kind::NotStopped:
+        break;
+    }
+    return ThrottleNotStoppedText(designation);
+}
+
+// A hidden start window (a sub-window replaces it) is no place for a
+// message: it goes over whichever window the user works in.
+QWidget* MessageOwner(QWidget* parent)
+{
+    return parent && parent->isVisible() ? parent : QApplication::activeWindow();
 }
 
 } // namespace
@@ -54,6 +76,13 @@ QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
     return QStringLiteral("Nr. %1").arg(deviceIndex);
 }
 
+ThrottleWatcher& Watcher(TrelvoState& state)
+{
+    if (!state.Throttles)
+        state.Throttles = std::make_shared<ThrottleWatcher>(state.WorkDir);
+    return *state.Throttles;
+}
+
 void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent)
 {
     if (state.NextDevice >= DeviceCount) {
@@ -64,19 +93,18 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
         DeviceEntry& entry = state.DeviceTable[state.NextDevice];
         if (entry.ComPort > 0) {
             const int slotIndex = state.NextSlot < DeviceCount ? state.NextSlot : DeviceCount - 1;
-            entry.Program
-                = launcher.Start(state.NextDevice, entry.ComPort, state.ThrottleWindowSlots[slotIndex], state.WorkDir);
+            ThrottleWatcher& watcher = Watcher(state);
+            QPointer<QWidget> window(parent);
+            watcher.SetLossReporter([&state, &dialogs, window](const std::vector<ThrottleLoss>& losses) {
+                ReportLosses(state, dialogs, window, losses);
+            });
+            entry.Program = launcher.Start(watcher, state.NextDevice, entry.ComPort,
+                state.ThrottleWindowSlots[slotIndex], state.WorkDir, DevicePorts(state));
             // A failed start still uses up the device and the slot.
             ++state.NextDevice;
             ++state.NextSlot;
-            if (!entry.Program) {
+            if (!entry.Program)
                 dialogs.Message(parent, WarningTitle, ThrottleStartFailedText());
-                return;
-            }
-            QPointer<QWidget> window(parent);
-            QObject::connect(entry.Program.get(), &ThrottleProcess::EndedOnItsOwn, entry.Program.get(),
-                [&state, &dialogs, window](
-                    ThrottleProcess* process) { AfterThrottleEnded(state, dialogs, window, *process); });
             return;
         }
         ++state.NextDevice;
@@ -87,93 +115,56 @@ void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLa
     }
 }
 
-void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process)
+void ReportLosses(
+    const TrelvoState& state, Dialogs& dialogs, QWidget* parent, const std::vector<ThrottleLoss>& losses, bool modal)
 {
-    SystemSerialPort port;
-    AfterThrottleEnded(state, dialogs, parent, process, port, SystemClock());
-}
-
-void AfterThrottleEnded(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, ThrottleProcess& process,
-    SerialPort& port, Clock& clock)
-{
-    ThrottleWatch& watch = process.Watch();
-    const ThrottleWatch::EndAction action = watch.ActionAtEnd();
-    if (action == ThrottleWatch::EndAction::None)
+    if (losses.empty())
         return;
-    // The stop first: the message waits for nobody.
-    const bool answered = StopThrottleOnPort(port, clock, watch.DrivenComPort());
-    if (answered)
-        watch.StopAnswered();
-    const QString designation = ThrottleDesignation(state, watch.DrivenIndex());
-    // A hidden start window (a sub-window replaces it) is no place for the
-    // box: it goes over whichever window the user works in.
-    QWidget* owner = parent && parent->isVisible() ? parent : QApplication::activeWindow();
-    if (action == ThrottleWatch::EndAction::StopAndWarn)
-        dialogs.Notify(owner, WarningTitle, ThrottleEndedText(designation, answered));
-    else if (!answered)
-        dialogs.Notify(owner, WarningTitle, ThrottleNotStoppedText(designation));
+    QStringList texts;
+    for (const ThrottleLoss& loss : losses)
+        texts << LossText(state, loss);
+    const QString text = texts.join(QStringLiteral("\n\n"));
+    if (modal)
+        dialogs.Message(MessageOwner(parent), WarningTitle, text);
+    else
+        dialogs.Notify(MessageOwner(parent), WarningTitle, text);
 }
 
 int StopAllTrains(TrelvoState& state)
 {
     int asked = 0;
-    for (DeviceEntry& entry : state.DeviceTable) {
-        if (entry.Program && entry.Program->RequestStop())
+    for (const DeviceEntry& entry : state.DeviceTable) {
+        if (entry.Program && entry.Program->IsRunning())
             ++asked;
     }
+    if (state.Throttles)
+        state.Throttles->StopAll();
     return asked;
 }
 
-int CloseAllThrottles(TrelvoState& state)
-{
-    SystemSerialPort port;
-    return CloseAllThrottles(state, port);
-}
-
-int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
+int CloseAllThrottles(TrelvoState& state, Clock& clock, std::vector<ThrottleLoss>* unanswered)
 {
     int found = 0;
-    for (DeviceEntry& entry : state.DeviceTable) {
-        if (!entry.Program)
-            continue;
-        ++found;
-        // From here on this function looks after the throttle, not the watchdog.
-        entry.Program->Disarm();
-        // Politely first: each Trelvi stops the throttle it drives at this
-        // moment and closes its port, as its close box would.
-        entry.Program->RequestEnd();
+    for (const DeviceEntry& entry : state.DeviceTable) {
+        if (entry.Program)
+            ++found;
     }
     if (found > 0) {
+        ThrottleWatcher& watcher = Watcher(state);
+        // Politely first, then by force after the grace: the watcher's own
+        // thread keeps that time.
+        watcher.BeginCloseAll();
         StopWaitWindow waitWindow;
         waitWindow.ShowPainted();
-        bool graceOver = false;
-        waitWindow.Wait(clock, ThrottleReleaseWaitMs, [&](int waitedMs) {
-            if (graceOver || waitedMs < ThrottleEndGraceMs)
-                return;
-            graceOver = true;
-            for (DeviceEntry& entry : state.DeviceTable) {
-                if (entry.Program)
-                    entry.Program->Kill();
-            }
-        });
-        // Each device a Trelvi was started for, then each throttle that a
-        // Trelvi drove without having stopped it (killed after the grace,
-        // switched to another throttle): every one once.
-        std::vector<int> ports;
-        // Every process has ended by now, and its last lines were read as it did.
-        for (const DeviceEntry& entry : state.DeviceTable) {
-            if (entry.Program && entry.ComPort > 0)
-                AddOnce(ports, entry.ComPort);
-        }
-        for (const DeviceEntry& entry : state.DeviceTable) {
-            if (entry.Program && entry.Program->Watch().StopOwed())
-                AddOnce(ports, entry.Program->Watch().DrivenComPort());
-        }
-        for (int comPort : ports)
-            StopThrottleOnPort(port, clock, comPort);
+        waitWindow.Wait(clock, ThrottleReleaseWaitMs, {});
+        std::vector<ThrottleLoss> losses = watcher.FinishCloseAll();
         for (DeviceEntry& entry : state.DeviceTable)
             entry.Program.reset();
         waitWindow.close();
+        if (unanswered)
+            *unanswered = std::move(losses);
+        else
+            watcher.Report(losses);
     }
     state.NextDevice = 0;
     state.NextSlot = 0;
@@ -181,42 +172,72 @@ int CloseAllThrottles(TrelvoState& state, SerialPort& port, Clock& clock)
     return found;
 }
 
-int EndOrphanedThrottles(const std::filesystem::path& workDir)
+RecoveryReport RecoverAbandonedThrottles(const std::filesystem::path& workDir)
 {
     SystemSerialPort port;
-    return EndOrphanedThrottles(ThrottleRegistryFolder(), workDir,
-        QFileInfo(FindTrelviProgram()).fileName().toStdString(), port, SystemClock());
+    return RecoverAbandonedThrottles(
+        ThrottleRegistryFolder(), workDir, ToPath(FindTrelviProgram()), port, SystemClock());
 }
 
-int EndOrphanedThrottles(const std::filesystem::path& registryFolder, const std::filesystem::path& workDir,
-    const std::string& programName, SerialPort& port, Clock& clock)
+RecoveryReport RecoverAbandonedThrottles(const std::filesystem::path& registryFolder,
+    const std::filesystem::path& workDir, const std::filesystem::path& program, SerialPort& port, Clock& clock)
 {
-    const std::vector<RegisteredThrottle> orphans = OrphanedThrottles(registryFolder, workDir, programName);
-    if (orphans.empty())
-        return 0;
-    for (const RegisteredThrottle& t : orphans)
-        AskThrottleToEnd(t, programName);
+    RecoveryReport report;
+    const AbandonedThrottles found = FindAbandonedThrottles(registryFolder, workDir, program);
+    const std::vector<RegisteredThrottle>& running = found.Running;
+    for (const RegisteredThrottle& t : running)
+        AskThrottleToEnd(t, program);
     auto anyLeft = [&] {
-        return std::any_of(orphans.begin(), orphans.end(),
-            [&](const RegisteredThrottle& t) { return IsSameProcess(t.Pid, t.Started, programName); });
+        return std::any_of(running.begin(), running.end(),
+            [&](const RegisteredThrottle& t) { return IsSameProcess(t.Pid, t.Started, program); });
     };
     const std::int64_t begin = clock.NowMs();
     while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs)
         clock.SleepMs(10);
-    for (const RegisteredThrottle& t : orphans)
-        KillThrottle(t, programName);
+    // Frozen ones do not take the polite end; a zombie has ended.
+    for (const RegisteredThrottle& t : running)
+        KillThrottle(t, program);
     while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs + OrphanKillWaitMs)
         clock.SleepMs(10);
-    std::vector<int> ports;
-    for (const RegisteredThrottle& t : orphans)
-        AddOnce(ports, t.ComPort);
-    for (const RegisteredThrottle& t : orphans)
-        AddOnce(ports, t.DrivenComPort);
-    for (int comPort : ports)
-        StopThrottleOnPort(port, clock, comPort);
-    for (const RegisteredThrottle& t : orphans)
+
+    report.Records = running;
+    report.Records.insert(report.Records.end(), found.Ended.begin(), found.Ended.end());
+    std::vector<DrivenPort> ports;
+    for (const RegisteredThrottle& t : report.Records) {
+        AddDrivenPort(ports, { t.DeviceIndex, t.ComPort });
+        for (const DrivenPort& p : t.Driven)
+            AddDrivenPort(ports, p);
+    }
+    std::vector<int> done;
+    for (const DrivenPort& p : ports) {
+        if (std::find(done.begin(), done.end(), p.ComPort) != done.end())
+            continue;
+        done.push_back(p.ComPort);
+        (StopThrottleOnPort(port, clock, p.ComPort) ? report.Stopped : report.Unreached).push_back(p);
+    }
+    return report;
+}
+
+void ReportRecovery(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, const RecoveryReport& report)
+{
+    if (!report.Found())
+        return;
+    QStringList stopped;
+    QStringList unreached;
+    for (const DrivenPort& p : report.Stopped)
+        stopped << ThrottleDesignation(state, p.Index);
+    for (const DrivenPort& p : report.Unreached)
+        unreached << ThrottleDesignation(state, p.Index);
+    dialogs.Notify(parent, WarningTitle, RecoveredThrottlesText(stopped, unreached));
+}
+
+void ForgetRecovered(
+    const std::filesystem::path& registryFolder, const RecoveryReport& report, ThrottleWatcher& watcher)
+{
+    for (const RegisteredThrottle& t : report.Records)
         UnregisterThrottle(registryFolder, t.Pid);
-    return static_cast<int>(orphans.size());
+    if (!report.Unreached.empty() && !report.Records.empty())
+        watcher.Adopt(report.Records.front(), report.Unreached);
 }
 
 } // namespace tvx

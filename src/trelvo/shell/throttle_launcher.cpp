@@ -1,7 +1,7 @@
 #include "throttle_launcher.h"
 
 #include "encoding.h"
-#include "throttle_process.h"
+#include "throttle_watcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,14 +34,12 @@ ThrottleLauncher::ThrottleLauncher()
 {
 }
 
-std::shared_ptr<ThrottleProcess> ThrottleLauncher::Start(
-    int deviceIndex, int comPort, ScreenPoint slot, const std::filesystem::path& workDir) const
+std::shared_ptr<ThrottleHandle> ThrottleLauncher::Start(ThrottleWatcher& watcher, int deviceIndex, int comPort,
+    ScreenPoint slot, const std::filesystem::path& workDir, const std::array<int, DeviceCount>& devicePorts) const
 {
-    auto process = std::make_shared<ThrottleProcess>(deviceIndex, comPort);
     const QStringList arguments { QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y) };
-    if (!process->Start(program_, arguments, QDir(FromPath(workDir)).absolutePath()))
-        return nullptr;
-    return process;
+    return watcher.Start(
+        program_, arguments, QDir(FromPath(workDir)).absolutePath(), deviceIndex, comPort, devicePorts);
 }
 
 } // namespace tvx

@@ -2,16 +2,19 @@
 // shared working directory.
 #pragma once
 
+#include "settings.h"
 #include "trelvo_state.h"
 
 #include <QString>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
 namespace tvx {
 
-class ThrottleProcess;
+class ThrottleHandle;
+class ThrottleWatcher;
 
 // Trelvi beside Trelvo's own executable, else on the search path; the bare
 // file name when neither has it (the start then fails).
@@ -27,11 +30,11 @@ public:
 
     // Runs the program with the arguments index, x and y (never through a
     // shell) in workDir, with the line channel on its standard input and
-    // output, and does not wait for it. comPort is the device's port, the
-    // one the process drives until it says otherwise. Null when it did not
-    // start.
-    std::shared_ptr<ThrottleProcess> Start(
-        int deviceIndex, int comPort, ScreenPoint slot, const std::filesystem::path& workDir) const;
+    // output, under the watcher, and does not wait for it. comPort is the
+    // device's port, the one the process drives until it says otherwise;
+    // devicePorts: each device entry's port. Null when it did not start.
+    std::shared_ptr<ThrottleHandle> Start(ThrottleWatcher& watcher, int deviceIndex, int comPort, ScreenPoint slot,
+        const std::filesystem::path& workDir, const std::array<int, DeviceCount>& devicePorts) const;
 
 private:
     QString program_;

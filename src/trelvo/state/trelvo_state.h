@@ -9,12 +9,14 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace tvx {
 
-class ThrottleProcess;
+class ThrottleHandle;
+class ThrottleWatcher;
 
 struct Rgb {
     int Red = 0;
@@ -36,7 +38,7 @@ struct DeviceEntry {
     std::string StatusText;
     Rgb StatusColor;
     // The Trelvi process started for this device; null when none.
-    std::shared_ptr<ThrottleProcess> Program;
+    std::shared_ptr<ThrottleHandle> Program;
 };
 
 using DeviceTableType = std::array<DeviceEntry, DeviceCount>;
@@ -64,6 +66,12 @@ struct TrelvoState {
 
     // Folder of "Trelvo.ini" and the names files (the working directory).
     std::filesystem::path WorkDir = ".";
+    // Looks after the Trelvi windows started (made on first use); declared
+    // after the device table, so it is gone, and the windows with it, first.
+    std::shared_ptr<ThrottleWatcher> Throttles;
+    // Esc in any Trelvo window where Esc has no other meaning: stops every
+    // train (set by the start window).
+    std::function<void()> StopEveryTrain;
     std::filesystem::path SettingsPath() const { return WorkDir / SettingsFileName; }
 };
 

@@ -7,6 +7,7 @@
 #include "management_window.h"
 #include "picture_button.h"
 #include "record_list.h"
+#include "stop_key.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
 #include "window_flags.h"
@@ -45,6 +46,11 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
 
     CreateControls();
     state_.LibraryWindowOpen = true;
+    // Esc stops every train, as in the start window.
+    BindStopAllKey(this, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    });
     setWindowTitle(Title + QStringLiteral("   ") + QFileInfo(fileName).fileName());
 
     for (int m = 1; m <= RecordCount; ++m)

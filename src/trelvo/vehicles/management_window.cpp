@@ -10,6 +10,7 @@
 #include "record_list.h"
 #include "record_printing.h"
 #include "record_table_edits.h"
+#include "stop_key.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
 #include "vehicle_editor.h"
@@ -63,6 +64,11 @@ ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget
 
     CreateControls();
     Reset();
+    // Esc stops every train, as in the start window.
+    BindStopAllKey(this, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    });
     changed_ = false;
     state_.ManagementWindowOpen = true;
 }

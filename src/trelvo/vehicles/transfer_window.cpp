@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "encoding.h"
+#include "stop_key.h"
 #include "system_serial_port.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
@@ -108,6 +109,8 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
 
     TransferResult result;
     {
+        // Esc stops every train while the transfer runs.
+        const StopKeyDuringWork stopKey(state.StopEveryTrain);
         TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint());
         HostProgress progress(window, host);
         SystemSerialPort port;
