@@ -388,18 +388,52 @@ else
 fi
 sleep 0.5
 
-# Close all ends every Trelvi and stops the trains.
+# A crashed Trelvo: its Trelvi drives on, recorded in the user's run folder;
+# the next Trelvo ends it and stops its train, and says so.
+runs_dir="$(find "$WINEPREFIX/drive_c/users" -path '*AppData/Local/Trelvo/run' -type d | head -n 1)"
+check "Trelvo records the Trelvi it started in AppData\\Local\\Trelvo\\run" \
+  test -n "$runs_dir" -a -n "$(ls "$runs_dir" 2>/dev/null | grep '^trelvi-.*\.run$')"
 key "$drive" Up Up Up
-check "the first train runs again before Close all" wait_for 30 runs 3
+check "the first train runs again" wait_for 30 runs 3
+kill -9 "$(xdotool getwindowpid "$start")"
+check "a killed Trelvo.exe leaves its Trelvi.exe driving" wait_for 50 gone '^Trelvo [0-9]'
+sleep 1
+check "the train runs on without Trelvo" runs 3
+"$wine" start /unix "$menu/Trelvo.lnk" >/dev/null 2>&1 &
+start="$(need_window '^Trelvo [0-9]' 300)"
+if warn="$(find_window '^Warnung$' 100)"; then
+  sleep 0.5
+  shot "$warn" 12-meldung-frueheres-trelvo
+  pass "the next Trelvo.exe says that it stopped what the crashed one left"
+  key "$warn" Return
+else
+  fail "the next Trelvo.exe says that it stopped what the crashed one left"
+fi
+check "the next Trelvo.exe ends the Trelvi.exe the crashed one left" wait_for 50 gone '^TVX Adr\.'
+check "and its train stands" stands 3
+
+# Close all ends every Trelvi and stops the trains.
+start="$(need_window '^Trelvo [0-9]')"
+activate "$start"
+click "$start" 242 22
+drive="$(need_window '^TVX Adr.0$')"
+activate "$start"
+click "$start" 242 22
+second="$(need_window '^TVX Adr.2$')"
+key "$drive" Up Up Up
+key "$second" Up Up Up
+both_run() { wait_for 30 runs 3 && wait_for 30 runs 4; }
+check "two trains run before Close all" both_run
 start="$(need_window '^Trelvo [0-9]')"
 activate "$start"
 click "$start" 271 168
-if wait_win="$(find_window '^Bitte warten' 10)"; then shot "$wait_win" 12-bitte-warten; fi
+if wait_win="$(find_window '^Bitte warten' 10)"; then shot "$wait_win" 13-bitte-warten; fi
 check "Close all ends every Trelvi.exe" wait_for 50 gone '^TVX Adr\.'
-check "Close all stops the trains" wait_for 20 stands 3
+both_stand() { wait_for 20 stands 3 && wait_for 20 stands 4; }
+check "Close all stops the trains" both_stand
 park
 sleep 0.5
-shot "$start" 13-start-nach-schliessen
+shot "$start" 14-start-nach-schliessen
 
 # Trelvo ends with its start window.
 close_window "$start"

@@ -1,5 +1,7 @@
 #include "win32_serial_port.h"
 
+#include "control_status.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -7,6 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tvx {
 
@@ -26,7 +32,45 @@ constexpr DWORD LineErrors = CE_RXOVER | CE_OVERRUN | CE_TXFULL | CE_IOE;
 // within this bound counts as failed.
 constexpr DWORD WriteTimeoutMs = 200;
 
+// The open ports and the thread that opened each. Never destroyed, so that
+// the exit hook finds it whatever exit() has torn down.
+std::mutex& OpenPortsMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::pair<Win32SerialPort*, std::thread::id>>& OpenPorts()
+{
+    static auto* ports = new std::vector<std::pair<Win32SerialPort*, std::thread::id>>;
+    return *ports;
+}
+
+void ForgetOpenPort(Win32SerialPort* port)
+{
+    const std::lock_guard<std::mutex> lock(OpenPortsMutex());
+    auto& ports = OpenPorts();
+    for (auto it = ports.begin(); it != ports.end();)
+        it = it->first == port ? ports.erase(it) : it + 1;
+}
+
 } // namespace
+
+void SendImmediateStopOnOpenPorts()
+{
+    std::vector<Win32SerialPort*> mine;
+    {
+        const std::lock_guard<std::mutex> lock(OpenPortsMutex());
+        for (const auto& [port, thread] : OpenPorts()) {
+            if (thread == std::this_thread::get_id())
+                mine.push_back(port);
+        }
+    }
+    LinkFrame stop = ImmediateStopRequest();
+    SealFrame(stop);
+    for (Win32SerialPort* port : mine)
+        port->Write(stop.data(), FrameSize);
+}
 
 std::wstring Win32PortPath(const std::string& name)
 {
@@ -118,11 +162,14 @@ bool Win32SerialPort::Open(const std::string& name)
     DWORD errors = 0;
     ::ClearCommError(handle, &errors, nullptr);
     lineError_ = false;
+    const std::lock_guard<std::mutex> hold(OpenPortsMutex());
+    OpenPorts().emplace_back(this, std::this_thread::get_id());
     return true;
 }
 
 void Win32SerialPort::Close()
 {
+    ForgetOpenPort(this);
     if (handle_)
         ::CloseHandle(Native(handle_));
     if (mark_)

@@ -15,6 +15,10 @@ namespace tvx {
 // number from 1 without leading zeros.
 std::wstring Win32PortPath(const std::string& name);
 
+// Sends the immediate stop on every port this thread holds open, without
+// waiting for the reply: for the end of a program that is going anyway.
+void SendImmediateStopOnOpenPorts();
+
 class Win32SerialPort final : public SerialPort {
 public:
     Win32SerialPort() = default;

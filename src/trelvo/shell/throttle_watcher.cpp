@@ -13,10 +13,6 @@
 #include <map>
 #include <set>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#endif
-
 namespace tvx {
 
 namespace {
@@ -363,16 +359,15 @@ void ThrottleWatcher::Report(const std::vector<ThrottleLoss>& losses)
 
 void ThrottleWatcher::AskAllToClose()
 {
-#ifdef Q_OS_UNIX
     std::lock_guard<std::mutex> lock(WatchersMutex());
     for (ThrottleWatcher* watcher : Watchers()) {
         std::lock_guard<std::mutex> handles(watcher->handlesMutex_);
         for (const auto& handle : watcher->handles_) {
+            // SIGTERM, on Windows the close message: each window's close.
             if (handle->IsRunning() && handle->Pid() > 0)
-                ::kill(static_cast<pid_t>(handle->Pid()), SIGTERM);
+                SignalProcess(handle->Pid(), false);
         }
     }
-#endif
 }
 
 } // namespace tvx
