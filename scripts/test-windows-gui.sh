@@ -423,17 +423,32 @@ second="$(need_window '^TVX Adr.2$')"
 key "$drive" Up Up Up
 key "$second" Up Up Up
 both_run() { wait_for 30 runs 3 && wait_for 30 runs 4; }
-check "two trains run before Close all" both_run
+check "two trains run" both_run
+
+# A frozen Trelvi.exe: found by its silence, ended, its train stopped.
+kill -STOP "$(xdotool getwindowpid "$second")"
+if warn="$(find_window '^Warnung$' 200)"; then
+  sleep 0.5
+  shot "$warn" 13-meldung-eingefroren
+  check "the frozen Trelvi's train is stopped" stands 4
+  key "$warn" Return
+  pass "Trelvo says that it ended the frozen throttle window"
+else
+  fail "Trelvo says that it ended the frozen throttle window"
+fi
+check "the frozen Trelvi.exe is gone" wait_for 50 gone '^TVX Adr.2$'
+key "$drive" Up
+check "the first train runs before Close all" wait_for 30 runs 3
 start="$(need_window '^Trelvo [0-9]')"
 activate "$start"
 click "$start" 271 168
-if wait_win="$(find_window '^Bitte warten' 10)"; then shot "$wait_win" 13-bitte-warten; fi
+if wait_win="$(find_window '^Bitte warten' 10)"; then shot "$wait_win" 14-bitte-warten; fi
 check "Close all ends every Trelvi.exe" wait_for 50 gone '^TVX Adr\.'
 both_stand() { wait_for 20 stands 3 && wait_for 20 stands 4; }
 check "Close all stops the trains" both_stand
 park
 sleep 0.5
-shot "$start" 14-start-nach-schliessen
+shot "$start" 15-start-nach-schliessen
 
 # Trelvo ends with its start window.
 close_window "$start"
