@@ -3,10 +3,16 @@
 # the simulator with the given throttles, maps each of its COMn into the
 # Wine prefix ($WINEPREFIX/dosdevices/comn, the terminal behind it), runs the
 # program, then stops the simulator and removes the mappings again.
-#   run_with_sim.sh TVXSIM WINE PROGRAM [TVXSIM ARGUMENTS...]
+#   run_with_sim.sh TVXSIM WINE PROGRAM [TVXSIM ARGUMENTS...] [-- PROGRAM ARGUMENTS...]
 set -euo pipefail
 sim="$1" wine="$2" program="$3"
 shift 3
+sim_args=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  sim_args+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift
 : "${WINEPREFIX:?run_with_sim.sh: WINEPREFIX is not set}"
 wineserver="$(dirname "$wine")/wineserver"
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
@@ -32,7 +38,7 @@ trap cleanup EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 mkfifo "$work/ready"
-"$sim" --port-dir "$work/ports" --log "$work/sim.log" "$@" >"$work/ready" 2>"$work/sim.err" &
+"$sim" --port-dir "$work/ports" --log "$work/sim.log" "${sim_args[@]}" >"$work/ready" 2>"$work/sim.err" &
 simpid=$!
 if ! read -r -t 20 line <"$work/ready" || [ "$line" != ready ]; then
   echo "run_with_sim.sh: tvxsim did not start:" >&2
@@ -47,6 +53,6 @@ for port in "$work/ports"/COM*; do
 done
 # The program's exit code is the test's.
 set +e
-"$wine" "$program" </dev/null
+"$wine" "$program" "$@" </dev/null
 code=$?
 exit "$code"
