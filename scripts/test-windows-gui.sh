@@ -121,6 +121,17 @@ programs="$WINEPREFIX/drive_c/Program Files/Trelvo"
 check "the installer puts Trelvo.exe, Trelvi.exe, Assets, the help and the guide in C:\\Program Files\\Trelvo" \
   test -f "$programs/Trelvo.exe" -a -f "$programs/Trelvi.exe" -a -f "$programs/Assets/Help.txt" \
   -a -f "$programs/Assets/win_tab.dat" -a -f "$programs/doc/anleitung.html"
+# The guide opens in any browser: a web page whose pictures are all there.
+guide_whole() {
+  local page="$programs/doc/anleitung.html" picture n=0
+  grep -q '<title>' "$page" || return 1
+  for picture in $(grep -o 'src="[^"]*"' "$page" | sed 's/^src="//; s/"$//'); do
+    [ -f "$programs/doc/$picture" ] || { echo "     missing: doc/$picture"; return 1; }
+    n=$((n + 1))
+  done
+  [ "$n" -gt 10 ]
+}
+check "the installed guide is a web page with all its pictures" guide_whole
 menu="$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Trelvo' -type d | head -n 1)"
 check "the start menu has Trelvo, the guide and the uninstaller" \
   test -f "$menu/Trelvo.lnk" -a -f "$menu/Anleitung.lnk" -a -f "$menu/Trelvo entfernen.lnk"
