@@ -116,7 +116,7 @@ bool Win32SerialPort::Open(const std::string& name)
         ::CloseHandle(mark);
         return false;
     }
-    // The driver queues of the design; drivers that size their own may refuse.
+    // Driver queues of 20 bytes each; a driver that sizes its own may refuse.
     ::SetupComm(handle, 20, 20);
     DCB dcb {};
     dcb.DCBlength = sizeof(dcb);
