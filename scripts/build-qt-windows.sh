@@ -9,6 +9,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
+# A fresh machine gets its packages first (a second of checking when they
+# are there).
+[ "${1:-}" = "--print" ] || "$root/scripts/setup.sh"
 host_version="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
 if [ -z "$host_version" ]; then
   echo "build-qt-windows: qt6-base-dev missing; run scripts/setup.sh" >&2

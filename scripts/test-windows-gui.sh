@@ -5,7 +5,8 @@
 # xdotool. Prints each check, keeps the screenshots of every window in
 # BUILD_DIR/gui-check and exits non-zero on any failure:
 #   scripts/test-windows-gui.sh [BUILD_DIR]      default: build-windows
-# BUILD_DIR holds trelvo-<version>-setup.exe (scripts/build-windows.sh).
+# BUILD_DIR holds trelvo-<version>-setup.exe; without one,
+# scripts/build-windows.sh makes it first.
 # TRELVO_XVFB_DISPLAY=N runs Xvfb on display :N (default: the first free).
 # Needs wine64, xvfb, xauth, openbox, xdotool, x11-utils, imagemagick and
 # poppler-utils (scripts/setup.sh) and the Linux tvxsim (build/bin/tvxsim).
@@ -16,8 +17,10 @@ if [ "${1:-}" != --inner ]; then
   dir="$(realpath -m "${1:-$root/build-windows}")"
   setup="$(ls "$dir"/trelvo-*-setup.exe 2>/dev/null | head -n 1 || true)"
   if [ -z "$setup" ]; then
-    echo "test-windows-gui: no installer in $dir; make it with scripts/build-windows.sh" >&2
-    exit 1
+    # A fresh folder: the programs and the installer are built first.
+    "$root/scripts/build-windows.sh" "$dir"
+    setup="$(ls "$dir"/trelvo-*-setup.exe 2>/dev/null | head -n 1 || true)"
+    [ -n "$setup" ] || { echo "test-windows-gui: no installer in $dir" >&2; exit 1; }
   fi
   sim="${TRELVO_HOST_TVXSIM:-$root/build/bin/tvxsim}"
   if [ ! -x "$sim" ] || [ ! -d "$(dirname "$sim")/Assets" ]; then
