@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -17,6 +18,39 @@ namespace {
 std::string SystemError(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// How many descriptors of other processes lead to the device, as far as this
+// user may look (every process for root, its own processes otherwise); -1
+// where the system offers no /proc to look in.
+int OtherHolders(const std::string& device)
+{
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return -1;
+    const std::string self = std::to_string(getpid());
+    int holders = 0;
+    while (const dirent* process = readdir(processes)) {
+        const std::string pid = process->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        const std::string fdFolder = "/proc/" + pid + "/fd";
+        DIR* fds = opendir(fdFolder.c_str());
+        if (!fds)
+            continue; // ended meanwhile, or another user's
+        while (const dirent* fd = readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            char target[256];
+            const std::string link = fdFolder + "/" + fd->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && device.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0)
+                ++holders;
+        }
+        closedir(fds);
+    }
+    closedir(processes);
+    return holders;
 }
 
 } // namespace
@@ -149,6 +183,15 @@ void PtyPort::Close()
 void PtyPort::ClientsChanged(int delta)
 {
     clients_ += delta;
+    // The watch merges equal events that follow each other unread (two
+    // opens, two closes), so the count alone can go wrong either way: at a
+    // close, and when the count says nobody is left, the processes
+    // themselves have the last word.
+    if (delta < 0 || clients_ <= 0) {
+        const int holders = OtherHolders(slavePath_);
+        if (holders >= 0)
+            clients_ = holders;
+    }
     if (clients_ > 0)
         return;
     clients_ = 0;

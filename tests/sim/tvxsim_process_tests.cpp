@@ -569,16 +569,20 @@ TEST(Tvxsim, PortIsFreeAgainWhenAKilledClientHadItExclusive)
     kill(client, SIGKILL);
     waitpid(client, nullptr, 0);
 
-    // The simulator hears of the close a moment later.
+    // The simulator hears of the close a moment later, and gives the port
+    // free only while nobody holds it: between two looks this test holds
+    // nothing.
     int fd = -1;
     int mode = -1;
-    for (int i = 0; i < 500 && mode != 0; ++i) {
-        if (fd >= 0)
-            close(fd);
+    for (int i = 0; i < 500; ++i) {
         fd = OpenPort(link);
         mode = fd >= 0 ? ExclusiveMode(fd) : -1;
-        if (mode != 0)
-            usleep(10000);
+        if (mode == 0)
+            break;
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+        usleep(10000);
     }
     ASSERT_GE(fd, 0) << "the port stays busy: " << std::strerror(errno);
     EXPECT_EQ(mode, 0);
