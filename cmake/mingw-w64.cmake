@@ -1,6 +1,8 @@
-# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads),
-# for the Windows build of the Qt-free core and its tests:
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads).
+# The Qt-free core and its tests:
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTRELVO_CORE_ONLY=ON ...
+# The programs, against the Qt that scripts/build-qt-windows.sh builds:
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTRELVO_QT_WINDOWS=<its prefix> ...
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,8 +17,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static runtime: the programs run without the compiler's DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Qt's DLLs are built against the compiler's runtime DLLs, so programs that
+# use them share those; the Qt build itself asks for that runtime too.
+if(TRELVO_QT_WINDOWS)
+  set(TRELVO_MINGW_DLL_RUNTIME ON)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TRELVO_QT_WINDOWS})
+  # Try-compile projects read this file again and need the same settings.
+  list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TRELVO_QT_WINDOWS)
+endif()
+if(NOT TRELVO_MINGW_DLL_RUNTIME)
+  # Static runtime: the core's test programs run without the compiler's DLLs beside them.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()
 
 # Tests run under Wine where it is installed (Debian's wine64 keeps its
 # loader out of PATH).

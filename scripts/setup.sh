@@ -11,7 +11,7 @@ PKGS=(
   xvfb xauth imagemagick poppler-utils
   openbox xdotool x11-utils libxcb1-dev xdg-user-dirs
   libreoffice-calc-nogui
-  g++-mingw-w64-x86-64-posix googletest wine64
+  g++-mingw-w64-x86-64-posix googletest wine64 nsis dpkg-dev xz-utils
   python3-markdown
   locales
 )

@@ -19,9 +19,15 @@ echo "== build"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
 
-# The Qt-free core and its tests built for Windows (mingw-w64) and run under
-# Wine, so that every Windows branch of the file layer is compiled and run.
+# The Windows build (mingw-w64) and its tests under Wine: the whole tree
+# with the installer when the Qt for Windows is in its cache
+# (scripts/build-qt-windows.sh), else the Qt-free core alone, which it says.
 "$root/scripts/test-windows.sh" "$root/build-windows"
+# Then the installed programs as a Windows user meets them.
+if [ -f "$("$root/scripts/build-qt-windows.sh" --print)/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  echo "== Windows programs under Wine"
+  "$root/scripts/test-windows-gui.sh" "$root/build-windows"
+fi
 
 # A short fuzzing run over every reader of outside input (about a minute in
 # all); the longer runs are fuzz/run.sh with more seconds per target.

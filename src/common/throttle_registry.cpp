@@ -184,7 +184,7 @@ bool IsSameProcess(long pid, std::uint64_t started, const std::filesystem::path&
     // The full path: another program of the same name is not this Trelvi.
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::weakly_canonical(programPath, ec);
-    return !ec && ProcessProgram(pid) == program;
+    return !ec && SameProgramFile(ProcessProgram(pid), program);
 }
 
 std::filesystem::path RegistryWorkDir(const std::filesystem::path& workDir)

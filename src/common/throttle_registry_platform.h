@@ -1,7 +1,7 @@
 // What the record of started Trelvi needs from the system: processes, the
 // machine, the run folder and the reading of one record. One file per
-// platform implements it (throttle_registry_posix.cpp; on Windows
-// throttle_registry_windows.cpp, where nothing is recorded yet).
+// platform implements it (throttle_registry_posix.cpp,
+// throttle_registry_windows.cpp).
 #pragma once
 
 #include "throttle_registry.h"
@@ -20,6 +20,9 @@ bool ProcessStartTime(long pid, std::uint64_t& started);
 // The full path of the program file a running process runs, links resolved,
 // without the " (deleted)" an updated program leaves; empty when unknown.
 std::filesystem::path ProcessProgram(long pid);
+// Whether a process's program file (as ProcessProgram names it) is the
+// program file given (its full path, links resolved).
+bool SameProgramFile(const std::filesystem::path& running, const std::filesystem::path& program);
 // This machine's name and the identity of its current boot ("" if unknown).
 std::string HostName();
 std::string BootId();

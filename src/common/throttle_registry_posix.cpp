@@ -131,6 +131,11 @@ std::filesystem::path ProcessProgram(long pid)
     return path;
 }
 
+bool SameProgramFile(const std::filesystem::path& running, const std::filesystem::path& program)
+{
+    return !running.empty() && running == program;
+}
+
 std::string HostName()
 {
     char name[256] = {};

@@ -51,6 +51,9 @@ public:
         : QProgressBar(parent)
         , colour_(colour)
     {
+        // QProgressBar repaints only for a change its style thinks visible in
+        // chunks; the Windows styles skipped every small step of a ramp.
+        connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:

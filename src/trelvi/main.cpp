@@ -5,8 +5,8 @@
 #include "dialogs.h"
 #include "drive_window.h"
 #include "fonts.h"
-#include "qt_serial_port.h"
 #include "quit_signals.h"
+#include "system_serial_port.h"
 #include "throttle_session.h"
 #include "throttle_start.h"
 #include "translations.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     const tvx::ThrottleArguments arguments = tvx::ParseThrottleArguments(args);
 
     tvx::QtDialogs dialogs;
-    tvx::QtSerialPort port;
+    tvx::SystemSerialPort port;
     auto session = std::make_unique<tvx::ThrottleSession>(port, ".");
     // Trelvo hears which throttle this window drives, that it is alive and
     // how it ended, and may ask for a stop; nobody listens when Trelvi was

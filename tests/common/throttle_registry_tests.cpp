@@ -8,7 +8,11 @@
 
 #include <algorithm>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwctype>
+#else
 #include <csignal>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -321,6 +325,155 @@ TEST_F(RunFolderTest, NoFolderWhereAnotherUserCouldHaveMadeItFirst)
     ASSERT_EQ(chown(runtime.c_str(), 1, 1), 0);
     env.Set("XDG_RUNTIME_DIR", runtime.string());
     EXPECT_EQ(ThrottleRegistryFolder(), HomeRuns()) << "another user's session folder is not used";
+}
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+// The system's cmd.exe waiting for input on a pipe nobody writes: a
+// process that runs until it is ended.
+class Waiter {
+public:
+    Waiter()
+    {
+        wchar_t system[MAX_PATH] {};
+        ::GetSystemDirectoryW(system, MAX_PATH);
+        program_ = std::filesystem::path(system) / "cmd.exe";
+        SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
+        HANDLE readEnd = nullptr;
+        if (!::CreatePipe(&readEnd, &input_, &inherit, 0))
+            return;
+        ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = readEnd;
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring line = L"cmd.exe /q /k";
+        if (::CreateProcessW(program_.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                &startup, &process_))
+            ::CloseHandle(process_.hThread);
+        ::CloseHandle(readEnd);
+    }
+    ~Waiter()
+    {
+        if (process_.hProcess) {
+            ::TerminateProcess(process_.hProcess, 1);
+            ::WaitForSingleObject(process_.hProcess, 10000);
+            ::CloseHandle(process_.hProcess);
+        }
+        if (input_)
+            ::CloseHandle(input_);
+    }
+    long Pid() const { return static_cast<long>(process_.dwProcessId); }
+    const std::filesystem::path& Program() const { return program_; }
+    // Waits for its end; the process handle stays open, as Trelvo keeps its Trelvi's.
+    bool WaitForEnd() { return ::WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0; }
+
+private:
+    std::filesystem::path program_;
+    HANDLE input_ = nullptr;
+    PROCESS_INFORMATION process_ {};
+};
+
+std::filesystem::path OwnProgram()
+{
+    wchar_t self[MAX_PATH] {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return self;
+}
+
+} // namespace
+
+TEST(ThrottleRegistry, RecordsAreReadOnlyFromPlainSmallFiles)
+{
+    TestDir dir;
+    const RegisteredThrottle t = Entry(4711, "C:\\Anlage");
+    ASSERT_TRUE(RegisterThrottle(dir.Path(), t));
+    ASSERT_TRUE(WriteFileAtomically(dir / "trelvi-12.run", FormatRegistryEntry(Entry(13, "C:\\x")))); // wrong name
+    ASSERT_TRUE(WriteFileAtomically(dir / "trelvi-14.run", "kaputt\r\n"));
+    ASSERT_TRUE(WriteFileAtomically(dir / "trelvi-15.run", FormatRegistryEntry(Entry(15, std::string(8u << 20, 'x')))));
+    std::filesystem::create_directory(dir / "trelvi-16.run");
+    const auto entries = ReadThrottleRegistry(dir.Path());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], t);
+    UnregisterThrottle(dir.Path(), t.Pid);
+    EXPECT_TRUE(ReadThrottleRegistry(dir.Path()).empty());
+}
+
+TEST(ThrottleRegistry, ProcessesAreKnownByNumberStartAndProgramFile)
+{
+    EXPECT_EQ(OwnProcessId(), static_cast<long>(::GetCurrentProcessId()));
+    std::uint64_t own = 0, again = 0;
+    ASSERT_TRUE(ProcessStartTime(OwnProcessId(), own));
+    ASSERT_TRUE(ProcessStartTime(OwnProcessId(), again));
+    EXPECT_EQ(own, again);
+    // One file, named in another case and with the other slashes.
+    std::wstring other = OwnProgram().wstring();
+    for (wchar_t& c : other)
+        c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towupper(c));
+    EXPECT_TRUE(SameProgramFile(ProcessProgram(OwnProcessId()), other));
+    EXPECT_FALSE(SameProgramFile({}, other));
+    EXPECT_FALSE(HostName().empty());
+    EXPECT_FALSE(BootId().empty());
+    EXPECT_EQ(BootId(), BootId());
+
+    TestDir run;
+    TestDir work;
+    Waiter orphan;
+    ASSERT_GT(orphan.Pid(), 0);
+    RegisteredThrottle t = OwnedRecord();
+    t.Pid = orphan.Pid();
+    ASSERT_TRUE(ProcessStartTime(t.Pid, t.Started));
+    t.OwnerPid = 0; // its Trelvo has ended
+    t.OwnerStarted = 0;
+    t.DeviceIndex = 2;
+    t.ComPort = 4;
+    t.Driven = { { 2, 4 } };
+    t.WorkDir = RegistryWorkDir(work.Path()).string();
+    ASSERT_TRUE(RegisterThrottle(run.Path(), t));
+
+    EXPECT_EQ(FindAbandonedThrottles(run.Path(), work.Path(), orphan.Program()).Running.size(), 1u);
+    EXPECT_TRUE(FindAbandonedThrottles(run.Path(), work.Path(), OwnProgram()).Running.empty())
+        << "another program under that number is never signalled";
+    EXPECT_FALSE(KillThrottle(t, OwnProgram()));
+    EXPECT_FALSE(AskThrottleToEnd(t, orphan.Program())) << "a process without windows has no close box";
+    EXPECT_TRUE(KillThrottle(t, orphan.Program()));
+    ASSERT_TRUE(orphan.WaitForEnd());
+    EXPECT_FALSE(IsSameProcess(t.Pid, t.Started, {})) << "ended, though its handle is still held";
+    const AbandonedThrottles after = FindAbandonedThrottles(run.Path(), work.Path(), orphan.Program());
+    EXPECT_TRUE(after.Running.empty());
+    ASSERT_EQ(after.Ended.size(), 1u);
+    EXPECT_EQ(after.Ended[0], t);
+}
+
+TEST(ThrottleRegistry, TheRunFolderIsInTheLocalApplicationDataAndNoLinkOnTheWay)
+{
+    TestDir dir;
+    EnvGuard env("TRELVO_RUN_DIR", std::nullopt);
+    env.Set("LOCALAPPDATA", dir.Path().string());
+    EXPECT_EQ(ThrottleRegistryFolder(), dir / "Trelvo" / "run");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Trelvo" / "run"));
+
+    env.Set("TRELVO_RUN_DIR", (dir / "tests").string());
+    EXPECT_EQ(ThrottleRegistryFolder(), dir / "tests");
+    env.Set("TRELVO_RUN_DIR", std::nullopt);
+
+    TestDir blocked;
+    std::ofstream(blocked / "Trelvo") << "a file in the folder's place";
+    env.Set("LOCALAPPDATA", blocked.Path().string());
+    const RegistryFolder none = FindRegistryFolder();
+    EXPECT_TRUE(none.Path.empty());
+    EXPECT_NE(none.Tried.find("run"), std::string::npos) << none.Tried;
+    env.Set("LOCALAPPDATA", "relativ");
+    EXPECT_TRUE(ThrottleRegistryFolder().empty());
+    env.Set("LOCALAPPDATA", std::nullopt);
+    EXPECT_TRUE(ThrottleRegistryFolder().empty());
+    EXPECT_EQ(FindRegistryFolder().Tried, "%LOCALAPPDATA%\\Trelvo\\run") << "said, though there is none";
 }
 
 #endif

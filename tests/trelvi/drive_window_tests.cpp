@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,30 @@ TEST_F(DriveWindowTest, BarsFollowEveryValue)
         Poll(1, c.Value);
         EXPECT_EQ(FilledLength(Named("setPointBar"), QColor(208, 51, 47)), c.Pixels) << c.Value;
         EXPECT_EQ(FilledLength(Named("actualBar"), QColor(93, 160, 81)), c.Pixels) << c.Value;
+    }
+}
+
+TEST_F(DriveWindowTest, BarsAreRedrawnForEveryNewValueInAnyStyle)
+{
+    // A progress bar repaints only when its style thinks a change shows; the
+    // Windows styles judged a slow ramp too small, so the actual value's bar
+    // stayed empty on Windows while its text rose.
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_NE(windows, nullptr);
+    for (const char* name : { "actualBar", "setPointBar" }) {
+        QWidget* bar = Named(name);
+        bar->setStyle(windows.get());
+        PaintCount count;
+        bar->installEventFilter(&count);
+        for (int value = 1; value <= 6; ++value) {
+            const int before = count.Paints;
+            Poll(1, value);
+            QTest::qWait(1);
+            QCoreApplication::processEvents();
+            EXPECT_GT(count.Paints, before) << name << " at " << value;
+        }
+        bar->removeEventFilter(&count);
+        bar->setStyle(nullptr);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 
@@ -155,6 +157,22 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& title, const QSt
 
 bool QtDialogs::Print(QWidget* parent, QPrinter& printer)
 {
+#ifdef Q_OS_WIN
+    // Windows' print dialog has nothing to offer without a printer (a
+    // machine without "Microsoft Print to PDF", or Wine); the printout then
+    // becomes a PDF file, as Qt's own dialog offers it elsewhere.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        const QString preset = printer.outputFileName().isEmpty() ? printer.docName() + QStringLiteral(".pdf")
+                                                                  : printer.outputFileName();
+        const QString file = SaveFileName(
+            parent, QStringLiteral("Als PDF-Datei drucken"), preset, QStringLiteral("PDF-Datei (*.pdf)|*.pdf"));
+        if (file.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+#endif
     // The dialog offers a page range ("Seiten von ... bis ..."), which the
     // printout honours; selection and current page mean nothing here.
     QPrintDialog dialog(&printer, parent);

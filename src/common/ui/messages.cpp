@@ -109,6 +109,11 @@ QString RecoveryOffText(const QString& tried)
         .arg(tried);
 }
 
+QString WorkFolderUnusableText(const QString& folder)
+{
+    return QStringLiteral("Der Arbeitsordner %1 kann nicht angelegt oder benutzt werden.").arg(folder);
+}
+
 // ---- Trelvo: vehicle files, library, printing and transfer ----
 
 QString SaveChangesQuestionText()

@@ -63,6 +63,8 @@ QString RecoveredThrottlesText(const QStringList& stopped, const QStringList& un
 // At start: there is no folder of the user's own for the record of started
 // Trelvi, so a crash of Trelvo cannot be made good. tried: the folders tried.
 QString RecoveryOffText(const QString& tried);
+// Windows: the working folder in the documents folder cannot be made or entered.
+QString WorkFolderUnusableText(const QString& folder);
 
 // ---- Trelvo: vehicle files, library, printing and transfer ----
 

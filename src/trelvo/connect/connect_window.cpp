@@ -4,9 +4,9 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "picture_button.h"
-#include "qt_serial_port.h"
 #include "status_bar.h"
 #include "stop_key.h"
+#include "system_serial_port.h"
 #include "window_flags.h"
 
 #include <QCloseEvent>
@@ -221,7 +221,7 @@ void ConnectWindow::SearchDevices()
 {
     PortHints hints;
     {
-        QtSerialPort port;
+        SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
         hints = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
@@ -234,7 +234,7 @@ void ConnectWindow::CheckDevices()
 {
     PortHints hints;
     {
-        QtSerialPort port;
+        SystemSerialPort port;
         BusyCursor busy;
         state_.SettingsUnread = false;
         hints = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());

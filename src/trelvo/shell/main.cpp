@@ -3,15 +3,16 @@
 #include "assets.h"
 #include "dialogs.h"
 #include "fonts.h"
-#include "qt_serial_port.h"
 #include "quit_signals.h"
 #include "start_data.h"
 #include "start_window.h"
+#include "system_serial_port.h"
 #include "throttle_control.h"
 #include "throttle_registry.h"
 #include "throttle_watcher.h"
 #include "translations.h"
 #include "trelvo_state.h"
+#include "work_folder.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -40,6 +41,13 @@ int main(int argc, char** argv)
     // The start window only hides while a sub-window runs; the program ends
     // when the start window is closed, not when the last window disappears.
     QApplication::setQuitOnLastWindowClosed(false);
+    {
+        // Started from the Windows start menu: into the user's working folder
+        // before anything reads or writes a file there.
+        tvx::QtDialogs dialogs;
+        if (!tvx::EnterUserWorkFolder(dialogs))
+            return 1;
+    }
 
     // Large (the record table) and alive for the whole run.
     auto state = std::make_unique<tvx::TrelvoState>();

@@ -5,8 +5,8 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "messages.h"
-#include "qt_serial_port.h"
 #include "stop_wait_window.h"
+#include "system_serial_port.h"
 #include "throttle_launcher.h"
 #include "throttle_registry_platform.h"
 #include "throttle_watcher.h"
@@ -174,7 +174,7 @@ int CloseAllThrottles(TrelvoState& state, Clock& clock, std::vector<ThrottleLoss
 
 RecoveryReport RecoverAbandonedThrottles(const std::filesystem::path& workDir)
 {
-    QtSerialPort port;
+    SystemSerialPort port;
     return RecoverAbandonedThrottles(
         ThrottleRegistryFolder(), workDir, ToPath(FindTrelviProgram()), port, SystemClock());
 }

@@ -3,7 +3,7 @@
 #include "control_status.h"
 #include "device_link.h"
 #include "line_splitter.h"
-#include "qt_serial_port.h"
+#include "system_serial_port.h"
 #include "throttle_registry_platform.h"
 
 #include <QProcess>
@@ -12,10 +12,6 @@
 
 #include <map>
 #include <set>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#endif
 
 namespace tvx {
 
@@ -259,7 +255,7 @@ private:
 
     ThrottleWatcher& watcher_;
     ThrottleGuard guard_;
-    QtSerialPort port_;
+    SystemSerialPort port_;
     std::map<int, Proc> procs_;
     QTimer* timer_ = nullptr;
     int nextId_ = 1;
@@ -363,16 +359,15 @@ void ThrottleWatcher::Report(const std::vector<ThrottleLoss>& losses)
 
 void ThrottleWatcher::AskAllToClose()
 {
-#ifdef Q_OS_UNIX
     std::lock_guard<std::mutex> lock(WatchersMutex());
     for (ThrottleWatcher* watcher : Watchers()) {
         std::lock_guard<std::mutex> handles(watcher->handlesMutex_);
         for (const auto& handle : watcher->handles_) {
+            // SIGTERM, on Windows the close message: each window's close.
             if (handle->IsRunning() && handle->Pid() > 0)
-                ::kill(static_cast<pid_t>(handle->Pid()), SIGTERM);
+                SignalProcess(handle->Pid(), false);
         }
     }
-#endif
 }
 
 } // namespace tvx

@@ -2,8 +2,8 @@
 
 #include "dialogs.h"
 #include "encoding.h"
-#include "qt_serial_port.h"
 #include "stop_key.h"
+#include "system_serial_port.h"
 #include "trelvo_state.h"
 #include "vehicle_files.h"
 
@@ -113,7 +113,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
         const StopKeyDuringWork stopKey(state.StopEveryTrain);
         TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint());
         HostProgress progress(window, host);
-        QtSerialPort port;
+        SystemSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
         result = RunTransfer(job, link, state.Records, state.Tables, progress);
     }
