@@ -7,9 +7,9 @@
 #include "control_status.h"
 #include "device_link.h"
 #include "device_scan.h"
+#include "link_runs.h"
 #include "qt_serial_port.h"
 #include "trelvo_state.h"
-#include "upload_exchanges.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -52,13 +52,6 @@ struct Sim {
     }
 };
 
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
-    return v[i];
-}
-
 bool LatencyRun(int pollMs, int count)
 {
     Sim sim;
@@ -69,23 +62,7 @@ bool LatencyRun(int pollMs, int count)
     QtSerialPort port;
     DeviceLink link(port, pollMs);
     link.SetPortNumber(3);
-    if (!link.OpenDevicePort())
-        return false;
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(count));
-    int failures = 0;
-    const auto begin = BenchClock::now();
-    for (int i = 0; i < count; ++i) {
-        const LinkFrame request = StatusQueryRequest();
-        const auto t0 = BenchClock::now();
-        if (link.Exchange(request).Result != LinkResult::Ok)
-            ++failures;
-        ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-    }
-    const double total = std::chrono::duration<double>(BenchClock::now() - begin).count();
-    std::printf("| %d ms | %d | %.0f | %.3f | %.3f | %.3f | %d |\n", pollMs, count, count / total, Percentile(ms, 0.5),
-        Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()), failures);
-    return failures == 0;
+    return link.OpenDevicePort() && bench::LatencyRow(link, pollMs, count);
 }
 
 bool TransferRun()
@@ -96,23 +73,7 @@ bool TransferRun()
     QtSerialPort port;
     DeviceLink link(port, TrelvoPollIntervalMs);
     link.SetPortNumber(3);
-    if (!link.OpenDevicePort())
-        return false;
-    int failures = 0;
-    std::vector<double> ms;
-    auto exchange = [&](const LinkFrame& request) {
-        const auto e0 = BenchClock::now();
-        if (link.Exchange(request).Result != LinkResult::Ok)
-            ++failures;
-        ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - e0).count());
-    };
-    const auto t0 = BenchClock::now();
-    bench::UploadExchanges(exchange);
-    const double seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
-    const double limit = 512.0 * 22 * 10 / 57600;
-    std::printf("| 512 | %.3f s | %.3f s | %.3f | %.3f | %.3f | %.3f | %d |\n", seconds, limit, seconds / limit,
-        *std::min_element(ms.begin(), ms.end()), Percentile(ms, 0.5), Percentile(ms, 0.99), failures);
-    return failures == 0;
+    return link.OpenDevicePort() && bench::TransferRow(link);
 }
 
 // A connect-window search over COM1..COM99 with two throttles attached:

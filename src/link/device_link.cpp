@@ -203,4 +203,15 @@ LinkResult SendImmediateStop(DeviceLink& link)
     return link.Exchange(ImmediateStopRequest()).Result;
 }
 
+bool StopThrottleOnPort(SerialPort& port, Clock& clock, int comPort)
+{
+    DeviceLink link(port, TrelvoPollIntervalMs, clock);
+    link.SetPortNumber(comPort);
+    bool answered = false;
+    if (link.OpenDevicePort())
+        answered = SendImmediateStop(link) == LinkResult::Ok;
+    link.Close();
+    return answered;
+}
+
 } // namespace tvx

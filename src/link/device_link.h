@@ -92,4 +92,9 @@ private:
 // means is the caller's to decide.
 LinkResult SendImmediateStop(DeviceLink& link);
 
+// Trelvo's stop of a throttle it does not drive itself: opens port comPort
+// (a port that does not open gets no stop), sends the immediate stop once
+// and closes the port again. True when the throttle answered.
+bool StopThrottleOnPort(SerialPort& port, Clock& clock, int comPort);
+
 } // namespace tvx

@@ -171,6 +171,29 @@ protected:
         return QTest::qWaitFor([&] { return dialogs.Shown.size() >= count; }, 15000);
     }
 
+    // Throttles "Halle", "Keller" and "Hof" on COM1 to COM3, their trains
+    // running at 96 before any window drives them.
+    void StartThreeTrains()
+    {
+        Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
+        for (int com : { 1, 2, 3 })
+            SetSpeed(com, 96);
+    }
+
+    // Three trains running at 96, a real Trelvo on x, and "Fahren" pressed
+    // three times: the start window sits at 50, 50 without a window manager,
+    // its Drive button at 200, 10 within.
+    void StartThreeWindows(TrelvoProgram& trelvo, const XDisplay& x)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartThreeTrains());
+        ASSERT_TRUE(trelvo.Start(sim.WorkDir(), x));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("292"), QStringLiteral("72"),
+                QStringLiteral("click"), QStringLiteral("1") }));
+            ASSERT_TRUE(WaitForRequests(i + 1, 3)) << "window " << i;
+        }
+    }
+
     void Drive() { StartThrottleProgram(state, dialogs, launcher, nullptr); }
     // Opens the next window on the X server, where xdotool can work it.
     void DriveOn(const XDisplay& x)
@@ -193,19 +216,9 @@ TEST_F(StopDrill, TrelvoAndItsWindowsKilledTogetherHaveTheirTrainsStoppedByTheNe
         GTEST_SKIP() << "needs Xvfb and xdotool";
     XDisplay x;
     ASSERT_TRUE(x.Start());
-    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
-    for (int com : { 1, 2, 3 })
-        SetSpeed(com, 96);
     {
         TrelvoProgram trelvo;
-        ASSERT_TRUE(trelvo.Start(sim.WorkDir(), x));
-        // "Fahren" three times: the start window sits at 50, 50 without a
-        // window manager, its Drive button at 200, 10 within.
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("292"), QStringLiteral("72"),
-                QStringLiteral("click"), QStringLiteral("1") }));
-            ASSERT_TRUE(WaitForRequests(i + 1, 3)) << "window " << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(StartThreeWindows(trelvo, x));
         const std::vector<RegisteredThrottle> recorded = ReadThrottleRegistry(ThrottleRegistryFolder());
         ASSERT_EQ(recorded.size(), 3u);
         // Everything at once, as a killed session or a kill -9 of the group.
@@ -271,9 +284,7 @@ TEST_F(StopDrill, AFrozenWindowsTrainIsStoppedWhenItFallsSilent)
 
 TEST_F(StopDrill, EscStopsTheTrainOfAFrozenWindowAmongOthers)
 {
-    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
-    for (int com : { 1, 2, 3 })
-        SetSpeed(com, 96);
+    ASSERT_NO_FATAL_FAILURE(StartThreeTrains());
     StartWindow window(state, dialogs);
     window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
     window.ShowAtStartPos();
@@ -367,16 +378,8 @@ TEST_F(StopDrill, CloseAllRightAfterACrashWarningStopsEveryTrain)
         GTEST_SKIP() << "needs Xvfb and xdotool";
     XDisplay x;
     ASSERT_TRUE(x.Start());
-    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
-    for (int com : { 1, 2, 3 })
-        SetSpeed(com, 96);
     TrelvoProgram trelvo;
-    ASSERT_TRUE(trelvo.Start(sim.WorkDir(), x));
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("292"), QStringLiteral("72"),
-            QStringLiteral("click"), QStringLiteral("1") }));
-        ASSERT_TRUE(WaitForRequests(i + 1, 3)) << "window " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(StartThreeWindows(trelvo, x));
     const std::vector<RegisteredThrottle> recorded = ReadThrottleRegistry(ThrottleRegistryFolder());
     const auto keller = std::find_if(
         recorded.begin(), recorded.end(), [](const RegisteredThrottle& t) { return t.DeviceIndex == 1; });
@@ -454,9 +457,7 @@ TEST_F(StopDrill, AStopNobodyCouldDeliverDuringAnOutageIsSentWhenTheThrottleIsBa
 
 TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)
 {
-    Start({ { 0, "Halle", 1, 0 }, { 1, "Keller", 2, 4 }, { 2, "Hof", 3, 6 } });
-    for (int com : { 1, 2, 3 })
-        SetSpeed(com, 96);
+    ASSERT_NO_FATAL_FAILURE(StartThreeTrains());
     StartWindow window(state, dialogs);
     window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
     window.ShowAtStartPos();

@@ -22,19 +22,6 @@ namespace tvx {
 
 namespace {
 
-// Opens the port for the stop (a port that does not open gets none) and
-// closes it again. True when the device answered the stop.
-bool StopThrottleOnPort(SerialPort& port, Clock& clock, int comPort)
-{
-    DeviceLink link(port, TrelvoPollIntervalMs, clock);
-    link.SetPortNumber(comPort);
-    bool answered = false;
-    if (link.OpenDevicePort())
-        answered = SendImmediateStop(link) == LinkResult::Ok;
-    link.Close();
-    return answered;
-}
-
 std::array<int, DeviceCount> DevicePorts(const TrelvoState& state)
 {
     std::array<int, DeviceCount> ports {};

@@ -228,7 +228,7 @@ private:
                     p->kill(); // its end comes back as Finished
                 break;
             case GuardAction::Kind::StopPort:
-                guard_.StopDone(a, StopOnPort(a.Port.ComPort), NowMs());
+                guard_.StopDone(a, StopThrottleOnPort(port_, SystemClock(), a.Port.ComPort), NowMs());
                 break;
             }
         }
@@ -238,19 +238,6 @@ private:
         if (!losses.empty())
             QMetaObject::invokeMethod(
                 &watcher_, [w = &watcher_, losses] { w->Report(losses); }, Qt::QueuedConnection);
-    }
-
-    // Opens the port for the stop (a port that does not open gets none) and
-    // closes it again. True when the throttle answered.
-    bool StopOnPort(int comPort)
-    {
-        DeviceLink link(port_, TrelvoPollIntervalMs);
-        link.SetPortNumber(comPort);
-        bool answered = false;
-        if (link.OpenDevicePort())
-            answered = SendImmediateStop(link) == LinkResult::Ok;
-        link.Close();
-        return answered;
     }
 
     ThrottleWatcher& watcher_;
