@@ -18,6 +18,20 @@ echo "== build"
 "$root/scripts/build.sh" "$root/build" -DTRELVO_SANITIZE=OFF -DTRELVO_WERROR=ON
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
+# Root ignores file permissions and a port's exclusive mode, and a test run
+# only as root once passed over a fault a user would meet: when started as
+# root, every test program runs once more as a plain user (the fault drills
+# run that way already). About half a minute.
+if [ "$(id -u)" -eq 0 ]; then
+  echo "== tests as a plain user"
+  for t in "$root"/build/bin/*_tests; do
+    [ "$(basename "$t")" = drill_tests ] && continue
+    if ! "$root/tests/drills/as_plain_user.sh" "$t" --gtest_brief=1; then
+      echo "test.sh: $(basename "$t") failed as a plain user" >&2
+      exit 1
+    fi
+  done
+fi
 
 # The Windows build (mingw-w64) and its tests under Wine: the whole tree
 # with the installer when the Qt for Windows is in its cache
