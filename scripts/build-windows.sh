@@ -28,12 +28,8 @@ for tool in x86_64-w64-mingw32-g++-posix makensis; do
 done
 
 # The Windows tests of the serial port talk to the Linux simulator.
-sim="${TRELVO_HOST_TVXSIM:-$root/build/bin/tvxsim}"
-if [ ! -x "$sim" ] || [ ! -d "$(dirname "$sim")/Assets" ]; then
-  echo "== tvxsim for the Windows tests (Linux build in $root/build)"
-  TRELVO_TARGETS="tvxsim assets" "$root/scripts/build.sh" "$root/build" >/dev/null
-  sim="$root/build/bin/tvxsim"
-fi
+. "$root/scripts/wine-env.sh"
+host_tvxsim
 
 # A folder configured for another Qt (or for the core alone) starts afresh:
 # the toolchain's runtime choice is read only on the first configure.

@@ -92,18 +92,7 @@ openbox --config-file "$work/openbox-rc.xml" >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-# The id of a visible window whose title matches the pattern, waiting up to
-# $2 tenths of a second (default 10 s); empty when none came.
-find_window() {
-  local pattern="$1" tries="${2:-100}" id=""
-  while [ "$tries" -gt 0 ]; do
-    id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | tail -1 || true)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
+. "$root/scripts/x-windows.sh"
 
 need_window() {
   find_window "$@" || { echo "screenshots: window '$1' did not appear" >&2; exit 1; }
@@ -125,16 +114,6 @@ shot() {
     -dither None -colors 128 -strip "PNG8:$out/$name.png"
   echo "screenshots: $name.png ($(stat -c %s "$out/$name.png") bytes)"
 }
-
-# Keeps the pointer off the windows, so that no tooltip or hover shows.
-park() { xdotool mousemove 1270 1015; }
-
-click() { # window x y [double]
-  xdotool mousemove --window "$1" "$2" "$3"
-  if [ "${4:-}" = double ]; then xdotool click --repeat 2 --delay 80 1; else xdotool click 1; fi
-}
-
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.3; }
 
 close_window() { # asks the window manager to close it, like the title bar's close button
   activate "$1"

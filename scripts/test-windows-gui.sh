@@ -194,16 +194,8 @@ stands() { [ "$(set_point "$1")" = 0 ]; }
 runs() { [ "$(set_point "$1")" -gt 0 ] 2>/dev/null; }
 
 # ---- windows ----
-find_window() { # pattern [tenths]; the newest visible window whose title matches
-  local pattern="$1" tries="${2:-150}" id=""
-  while [ "$tries" -gt 0 ]; do
-    id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | tail -1 || true)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
+find_window_tenths=150
+. "$root/scripts/x-windows.sh"
 need_window() {
   local id
   if id="$(find_window "$@")"; then
@@ -222,12 +214,6 @@ shot() { # window name: the window with its frame
   /usr/bin/import -window root -crop "$((w + 2))x$((h + 30))+$((x - 1 > 0 ? x - 1 : 0))+$((y - 28 > 0 ? y - 28 : 0))" \
     +repage "$shots/$name.png" 2>/dev/null || true
 }
-park() { xdotool mousemove 1270 1015; }
-click() { # window x y
-  xdotool mousemove --window "$1" "$2" "$3"
-  xdotool click 1
-}
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.3; }
 key() { # window keys...: activated first, so that the keys go to it
   local id="$1"
   shift

@@ -28,12 +28,7 @@ else
   echo "test-windows: no Qt for Windows in $qt, so only the core is built and tested; make it once with" \
     "scripts/build-qt-windows.sh (20-25 minutes) to build and check the programs and the installer too"
   # The Windows tests of the serial port talk to the Linux simulator.
-  sim="${TRELVO_HOST_TVXSIM:-$root/build/bin/tvxsim}"
-  if [ ! -x "$sim" ] || [ ! -d "$(dirname "$sim")/Assets" ]; then
-    echo "== tvxsim for the Windows tests (Linux build in $root/build)"
-    TRELVO_TARGETS="tvxsim assets" "$root/scripts/build.sh" "$root/build" >/dev/null
-    sim="$root/build/bin/tvxsim"
-  fi
+  host_tvxsim
   # A folder of the whole tree is not reused for the core alone.
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "TRELVO_CORE_ONLY:BOOL=ON" "$dir/CMakeCache.txt"; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"

@@ -24,6 +24,18 @@ find_wine() {
   fi
 }
 
+# Sets sim to the Linux tvxsim the Windows tests talk to
+# (TRELVO_HOST_TVXSIM, else the one in build/ of the tree at $root, built
+# there first when it or its pictures are missing).
+host_tvxsim() {
+  sim="${TRELVO_HOST_TVXSIM:-$root/build/bin/tvxsim}"
+  if [ ! -x "$sim" ] || [ ! -d "$(dirname "$sim")/Assets" ]; then
+    echo "== tvxsim for the Windows tests (Linux build in $root/build)"
+    TRELVO_TARGETS="tvxsim assets" "$root/scripts/build.sh" "$root/build" >/dev/null
+    sim="$root/build/bin/tvxsim"
+  fi
+}
+
 # Keeps the machine's own serial ports out of COM1..COM99 of the prefix
 # ($WINEPREFIX): Wine maps each /dev/ttyS*, ttyUSB* and ttyACM* to the first
 # COM number the prefix leaves free, and a search over COM1..COM99 would

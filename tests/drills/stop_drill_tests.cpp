@@ -194,6 +194,19 @@ protected:
         }
     }
 
+    // "Fahren" three times in an offscreen start window, until each of the
+    // three windows polls its throttle.
+    void DriveThreeFrom(StartWindow& window)
+    {
+        window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
+        window.ShowAtStartPos();
+        auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(drive, Qt::LeftButton);
+        for (int com : { 1, 2, 3 })
+            ASSERT_TRUE(WaitForRequests(com, 5));
+    }
+
     void Drive() { StartThrottleProgram(state, dialogs, launcher, nullptr); }
     // Opens the next window on the X server, where xdotool can work it.
     void DriveOn(const XDisplay& x)
@@ -286,13 +299,7 @@ TEST_F(StopDrill, EscStopsTheTrainOfAFrozenWindowAmongOthers)
 {
     ASSERT_NO_FATAL_FAILURE(StartThreeTrains());
     StartWindow window(state, dialogs);
-    window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
-    window.ShowAtStartPos();
-    auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
-    for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(drive, Qt::LeftButton);
-    for (int com : { 1, 2, 3 })
-        ASSERT_TRUE(WaitForRequests(com, 5));
+    ASSERT_NO_FATAL_FAILURE(DriveThreeFrom(window));
     const auto frozen = state.DeviceTable[1].Program;
     ::kill(static_cast<pid_t>(frozen->Pid()), SIGSTOP);
 
@@ -459,13 +466,7 @@ TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartThreeTrains());
     StartWindow window(state, dialogs);
-    window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
-    window.ShowAtStartPos();
-    auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
-    for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(drive, Qt::LeftButton);
-    for (int com : { 1, 2, 3 })
-        ASSERT_TRUE(WaitForRequests(com, 5));
+    ASSERT_NO_FATAL_FAILURE(DriveThreeFrom(window));
 
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
