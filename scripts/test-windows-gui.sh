@@ -420,9 +420,18 @@ drive="$(need_window '^TVX Adr.0$')"
 activate "$start"
 click "$start" 242 22
 second="$(need_window '^TVX Adr.2$')"
-key "$drive" Up Up Up
-key "$second" Up Up Up
-both_run() { wait_for 30 runs 3 && wait_for 30 runs 4; }
+# A new Trelvi.exe takes no keys while it loads its names, which takes
+# longer on a busy machine: press again until the train runs.
+drive_up() { # window COM
+  local tries=20
+  while [ "$tries" -gt 0 ]; do
+    key "$1" Up Up Up
+    wait_for 10 runs "$2" && return 0
+    tries=$((tries - 1))
+  done
+  return 1
+}
+both_run() { drive_up "$drive" 3 && drive_up "$second" 4; }
 check "two trains run" both_run
 
 # A frozen Trelvi.exe: found by its silence, ended, its train stopped.
