@@ -411,13 +411,13 @@ int main(int argc, char** argv)
 
     // Close all, twice: after the Esc rounds and after the kills below.
     const auto closeAll = [&](const char* when) {
-        std::vector<std::shared_ptr<ThrottleHandle>> processes;
+        std::vector<std::shared_ptr<const ThrottleHandle>> processes;
         for (const DeviceEntry& e : state.DeviceTable)
             if (e.Program)
                 processes.push_back(e.Program);
         bench.Lines();
         const qint64 t0 = NowMicros();
-        const int found = CloseAllThrottles(state);
+        const int found = CloseAllThrottles(window.Throttles());
         const double ms = static_cast<double>(NowMicros() - t0) / 1000.0;
         int byThemselves = 0;
         for (const auto& p : processes)
@@ -549,7 +549,7 @@ int main(int argc, char** argv)
         for (const RegisteredThrottle& t : report.Records)
             UnregisterThrottle(run.toStdString(), t.Pid);
     };
-    state.Throttles.reset();
+    window.Throttles().End();
     recoverAfter(true);
     recoverAfter(false);
 

@@ -30,7 +30,11 @@ public:
     void Alive();
 
 private:
-    // Reads what has arrived (each platform its own way), then TakeStopRequests.
+    static constexpr int ReadChunk = 512;
+
+    // The constructor, Send and ReadInput are each platform's own
+    // (trelvo_channel_posix.cpp, trelvo_channel_windows.cpp).
+    // Reads what has arrived, then TakeStopRequests.
     void ReadInput();
     // Runs onStop for each complete "stop" line read so far.
     void TakeStopRequests();

@@ -40,6 +40,7 @@ protected:
         state_->WorkDir = ToPath(dir_.path());
         for (int i = 0; i < DeviceCount; ++i)
             state_->DeviceTable[i].Name = DefaultDeviceName(i);
+        throttles_ = std::make_unique<ThrottleProcesses>(*state_);
     }
 
     void TearDown() override
@@ -61,7 +62,7 @@ protected:
             // Open shows the window first, then stops the throttles.
             EXPECT_TRUE(window_ && window_->isVisible());
             ++closeAllCalls_;
-            CloseAllThrottles(*state_);
+            CloseAllThrottles(*throttles_);
         });
         window_->Open();
     }
@@ -99,6 +100,7 @@ protected:
     QTemporaryDir dir_;
     EnvGuard env_;
     std::unique_ptr<TrelvoState> state_;
+    std::unique_ptr<ThrottleProcesses> throttles_;
     ScriptedDialogs dialogs_;
     SimProcess sim_;
     QPointer<ConnectWindow> window_;

@@ -66,6 +66,7 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
     TrelvoState state;
     state.WorkDir = ToPath(sim.WorkDir());
     state.ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
+    ThrottleProcesses processes(state);
     for (int i = 0; i < DeviceCount; ++i) {
         state.DeviceTable[static_cast<std::size_t>(i)].Name = "Regler " + std::to_string(i);
         state.DeviceTable[static_cast<std::size_t>(i)].ComPort = i + 1;
@@ -76,9 +77,9 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
     launcher.SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
     ScriptedDialogs dialogs;
     for (int i = 0; i < DeviceCount; ++i)
-        StartThrottleProgram(state, dialogs, launcher, nullptr);
+        StartThrottleProgram(processes, dialogs, launcher, nullptr);
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
-    StartThrottleProgram(state, dialogs, launcher, nullptr);
+    StartThrottleProgram(processes, dialogs, launcher, nullptr);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { NoFurtherThrottleWindowText() });
 
     std::vector<qint64> pids;
@@ -116,7 +117,7 @@ TEST(ManyThrottlesDrill, SeventeenTrelviThenCloseAll)
         EXPECT_GT(beforeClose.at(com).size(), traffic[com].size()) << "COM" << com << " stopped being polled";
     }
 
-    EXPECT_EQ(CloseAllThrottles(state), DeviceCount);
+    EXPECT_EQ(CloseAllThrottles(processes), DeviceCount);
     for (const DeviceEntry& entry : state.DeviceTable)
         EXPECT_FALSE(entry.Program);
     for (qint64 pid : pids)

@@ -137,7 +137,7 @@ protected:
     void TearDown() override
     {
         // Whatever still runs is killed with the watcher.
-        state.Throttles.reset();
+        processes.End();
         env.Restore();
     }
 
@@ -207,7 +207,7 @@ protected:
             ASSERT_TRUE(WaitForRequests(com, 5));
     }
 
-    void Drive() { StartThrottleProgram(state, dialogs, launcher, nullptr); }
+    void Drive() { StartThrottleProgram(processes, dialogs, launcher, nullptr); }
     // Opens the next window on the X server, where xdotool can work it.
     void DriveOn(const XDisplay& x)
     {
@@ -219,6 +219,7 @@ protected:
     SimProcess sim;
     EnvGuard env;
     TrelvoState state;
+    ThrottleProcesses processes { state };
     ScriptedDialogs dialogs;
     ThrottleLauncher launcher;
 };
@@ -315,7 +316,7 @@ TEST_F(StopDrill, EscStopsTheTrainOfAFrozenWindowAmongOthers)
     EXPECT_FALSE(frozen->IsRunning());
     EXPECT_TRUE(state.DeviceTable[0].Program->IsRunning());
     EXPECT_TRUE(state.DeviceTable[2].Program->IsRunning());
-    CloseAllThrottles(state);
+    CloseAllThrottles(window.Throttles());
 }
 
 TEST_F(StopDrill, AWindowSwitchedTwiceLeavesNoTrainRunningAfterEscOrCloseAll)
@@ -356,7 +357,7 @@ TEST_F(StopDrill, AWindowSwitchedTwiceLeavesNoTrainRunningAfterEscOrCloseAll)
     ASSERT_EQ(SetPoint(9), 24) << "left behind running, as a switch leaves it";
 
     // Esc: the windows stop what they drive, Trelvo what they left behind.
-    EXPECT_EQ(StopAllTrains(state), 2);
+    EXPECT_EQ(StopAllTrains(processes), 2);
     for (int com : { 3, 7, 9, 12 }) {
         SCOPED_TRACE(com);
         EXPECT_TRUE(WaitForSetPoint(com, 0));
@@ -369,7 +370,7 @@ TEST_F(StopDrill, AWindowSwitchedTwiceLeavesNoTrainRunningAfterEscOrCloseAll)
     ASSERT_TRUE(x.Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
         QStringLiteral("Up"), QStringLiteral("Up") }));
     ASSERT_TRUE(WaitForSetPoint(12, 24));
-    EXPECT_EQ(CloseAllThrottles(state), 2);
+    EXPECT_EQ(CloseAllThrottles(processes), 2);
     for (int com : { 3, 7, 9, 12 }) {
         SCOPED_TRACE(com);
         EXPECT_EQ(SetPoint(com), 0);
@@ -483,7 +484,7 @@ TEST_F(StopDrill, EscInTheStartWindowStopsThreeTrainsAndTheWindowsPollOn)
     for (int index : { 0, 1, 2 })
         EXPECT_TRUE(state.DeviceTable[static_cast<std::size_t>(index)].Program->IsRunning());
     EXPECT_TRUE(dialogs.Shown.empty());
-    CloseAllThrottles(state);
+    CloseAllThrottles(window.Throttles());
 }
 
 // The drive window on the simulator, its cable pulled while the train runs

@@ -39,7 +39,7 @@ public:
 
 class DriveButtonTest : public ThrottleTest {
 protected:
-    void Drive() { StartThrottleProgram(*state_, dialogs_, launcher_, nullptr); }
+    void Drive() { StartThrottleProgram(*throttles_, dialogs_, launcher_, nullptr); }
 };
 
 TEST_F(DriveButtonTest, WithoutDevicesFirstSaysNoneConnectedThenNoFurtherWindow)
@@ -60,7 +60,7 @@ TEST_F(DriveButtonTest, WithoutDevicesFirstSaysNoneConnectedThenNoFurtherWindow)
                           "Bitte klicken Sie im Start-Fenster\n"
                           "'Alle Bildschirm-Fahrregler schließen'."));
 
-    CloseAllThrottles(*state_);
+    CloseAllThrottles(*throttles_);
     dialogs_.Clear();
     Drive();
     EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherDeviceText() }));
@@ -133,9 +133,9 @@ protected:
 
     void TearDown() override { ThrottleTest::TearDown(); }
 
-    int CloseAll() { return CloseAllThrottles(*state_, clock_); }
+    int CloseAll() { return CloseAllThrottles(*throttles_, clock_); }
 
-    void Drive() { StartThrottleProgram(*state_, dialogs_, launcher_, nullptr); }
+    void Drive() { StartThrottleProgram(*throttles_, dialogs_, launcher_, nullptr); }
 
     // Waits, with the event loop running, until count messages were shown.
     bool WaitForMessages(std::size_t count)
@@ -146,7 +146,7 @@ protected:
     {
         return QTest::qWaitFor([&] { return sim_.Requests(port) == requests; }, 10000);
     }
-    static void Kill(const std::shared_ptr<ThrottleHandle>& throttle, int signal = SIGKILL)
+    static void Kill(const std::shared_ptr<const ThrottleHandle>& throttle, int signal = SIGKILL)
     {
         ::kill(static_cast<pid_t>(throttle->Pid()), signal);
     }
@@ -253,7 +253,7 @@ TEST_F(DriveButtonTest, EscAsksEveryRunningWindowForAStop)
     ::kill(static_cast<pid_t>(closed->Pid()), SIGKILL); // ended before: nobody to ask
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed->IsRunning(); }, 5000));
 
-    EXPECT_EQ(StopAllTrains(*state_), 2);
+    EXPECT_EQ(StopAllTrains(*throttles_), 2);
     QStringList stops;
     for (const QString& line : RecorderLines(5)) {
         if (line.endsWith(QLatin1String("|stop")))
@@ -327,7 +327,7 @@ TEST_F(CloseAllTest, EscEndsAWindowThatDoesNotConfirmAndStopsWhatAWindowLeftBehi
     ASSERT_TRUE(QTest::qWaitFor([&] { return switched->DrivenIndex() == 9; }, 5000));
     Kill(frozen, SIGSTOP);
 
-    EXPECT_EQ(StopAllTrains(*state_), 2);
+    EXPECT_EQ(StopAllTrains(*throttles_), 2);
     const QString stop = LogHex(ImmediateStopRequest());
     // Nobody drives 7 any more: Trelvo stops it itself.
     EXPECT_TRUE(WaitForRequests(QStringLiteral("COM7"), { stop }));
@@ -410,9 +410,9 @@ TEST_F(CloseAllTest, AnEarlierTrelvosWindowsAndTheirTrainsAreStoppedAtStart)
     EXPECT_EQ(dialogs_.Shown[0].Text,
         RecoveredThrottlesText({ QStringLiteral("'Keller'"), QStringLiteral("'Hof'"), QStringLiteral("'Boden'") },
             { QStringLiteral("Nr. 4") }));
-    ForgetRecovered(run, report, Watcher(*state_));
+    ForgetRecovered(run, report, throttles_->Watcher());
     // The stop nobody answered is this Trelvo's to try again, under its name.
-    EXPECT_EQ(Watcher(*state_).OwedPorts(), (std::vector<DrivenPort> { { 4, 42 } }));
+    EXPECT_EQ(throttles_->Watcher().OwedPorts(), (std::vector<DrivenPort> { { 4, 42 } }));
     std::vector<RegisteredThrottle> left = ReadThrottleRegistry(run);
     std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.Pid < b.Pid; });
     ASSERT_EQ(left.size(), 2u);

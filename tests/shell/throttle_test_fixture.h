@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "env_guard.h"
 #include "scripted_dialogs.h"
+#include "throttle_control.h"
 #include "throttle_launcher.h"
 #include "throttle_slots.h"
 #include "throttle_watcher.h"
@@ -39,6 +40,7 @@ protected:
         state_ = std::make_unique<TrelvoState>();
         state_->WorkDir = ToPath(WorkPath());
         state_->ThrottleWindowSlots = ThrottleWindowSlotsForWidth(1280);
+        throttles_ = std::make_unique<ThrottleProcesses>(*state_);
         launcher_.SetProgram(QStringLiteral(TRELVI_RECORDER));
         env_.Set("TRELVI_RECORDER_LOG", RecorderLog().toStdString());
         env_.Set("TRELVO_NO_SYSTEM_PORTS", "1");
@@ -48,8 +50,9 @@ protected:
 
     void TearDown() override
     {
-        // Never leave a recorder behind, whatever the test did: the state's
-        // watcher kills what still runs as it goes.
+        // Never leave a recorder behind, whatever the test did: the
+        // processes' watcher kills what still runs as it goes.
+        throttles_.reset();
         state_.reset();
         env_.Restore();
     }
@@ -85,6 +88,7 @@ protected:
     QTemporaryDir dir_;
     EnvGuard env_;
     std::unique_ptr<TrelvoState> state_;
+    std::unique_ptr<ThrottleProcesses> throttles_;
     ThrottleLauncher launcher_;
     ScriptedDialogs dialogs_;
 };

@@ -62,6 +62,7 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
     : QWidget(nullptr, EditorWindowFlags)
     , table_(table)
     , host_(host)
+    , open_(host.OpenFlag)
     , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("vehicleEditor"));
@@ -228,8 +229,6 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
             disabled.push_back(window);
         }
     }
-    if (host.OpenFlag)
-        *host.OpenFlag = true;
     table[WorkingCopyRecord] = table[static_cast<std::size_t>(host.RecordNumber)];
 
     {
@@ -251,8 +250,6 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
         editor.hide();
     }
 
-    if (host.OpenFlag)
-        *host.OpenFlag = false;
     for (const auto& window : disabled) {
         if (window)
             window->setEnabled(true);

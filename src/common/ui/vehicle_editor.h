@@ -3,6 +3,7 @@
 // settles what is disabled, what is marked and what happens afterwards.
 #pragma once
 
+#include "open_mark.h"
 #include "vehicle_record.h"
 
 #include <QPoint>
@@ -36,7 +37,8 @@ struct EditorHost {
     std::function<void()> Help;
     std::function<void()> MarkChanged;
     std::function<void()> AfterClosing;
-    // Set while the editor exists (the help window chooses its topic by it).
+    // Set while the editor exists (the help window chooses its topic by it);
+    // the editor's lifetime sets and clears it.
     bool* OpenFlag = nullptr;
 };
 
@@ -70,6 +72,7 @@ private:
 
     RecordTable& table_;
     const EditorHost& host_;
+    OpenMark open_;
     Dialogs& dialogs_;
 
     QLineEdit* name_ = nullptr;

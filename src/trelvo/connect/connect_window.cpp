@@ -1,6 +1,7 @@
 #include "connect_window.h"
 
 #include "device_scan.h"
+#include "device_table_store.h"
 #include "dialogs.h"
 #include "encoding.h"
 #include "picture_button.h"
@@ -46,22 +47,13 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// "Trelvo.ini" holds one value per line: a line break pasted into a name
-// would push every later device's name, type and port one line down.
-QString OneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 } // namespace
 
 ConnectWindow::ConnectWindow(
     TrelvoState& state, Dialogs& dialogs, std::function<void()> closeAllThrottles, QWidget* parent)
     : QWidget(parent, MainWindowFlags)
     , state_(state)
+    , open_(&state.ConnectWindowOpen)
     , dialogs_(dialogs)
     , closeAllThrottles_(std::move(closeAllThrottles))
 {
@@ -70,7 +62,6 @@ ConnectWindow::ConnectWindow(
     setWindowTitle(QStringLiteral("Fahrregler verbinden"));
     setFixedSize(ClientWidth, ClientHeight);
     move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
-    state_.ConnectWindowOpen = true;
     CreateControls();
     // Esc stops every train, as in the start window.
     BindStopAllKey(this, [this] {
@@ -200,9 +191,7 @@ void ConnectWindow::ShowStatus(const QString& text)
 
 void ConnectWindow::SaveSettings()
 {
-    if (state_.SettingsUnread)
-        return;
-    if (!WriteSettings(state_.SettingsPath(), StoredPart(state_.DeviceTable)))
+    if (StoreDeviceTable(state_) == StoreOutcome::Failed)
         dialogs_.Message(this, WarningTitle, SettingsWriteFailedText());
 }
 
@@ -223,7 +212,7 @@ void ConnectWindow::SearchDevices()
     {
         SystemSerialPort port;
         BusyCursor busy;
-        state_.SettingsUnread = false;
+        DeviceTableChanged(state_);
         hints = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
@@ -236,7 +225,7 @@ void ConnectWindow::CheckDevices()
     {
         SystemSerialPort port;
         BusyCursor busy;
-        state_.SettingsUnread = false;
+        DeviceTableChanged(state_);
         hints = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", hints)));
@@ -247,19 +236,17 @@ void ConnectWindow::EditDeviceName()
     const int index = state_.SelectedDevice;
     if (index < 0 || index >= DeviceCount)
         return;
-    DeviceEntry& entry = state_.DeviceTable[index];
-    const QString shown = ShownText(entry.Name);
+    const QString shown = ShownText(state_.DeviceTable[index].Name);
     const std::optional<QString> answer = dialogs_.GetText(this, QStringLiteral("TVX-Name eingeben"),
         QString::fromUtf8("Bitte geben Sie den Namen für TVX Adr.") + QString::number(index) + QStringLiteral(" ein:"),
         shown);
-    // Cancelling keeps the name; only a confirmed answer replaces it, even
-    // an empty one. The field shows at most the start of a long name: taken
-    // unchanged, the name stays whole.
+    NameReply reply;
     if (answer) {
-        if (*answer != shown)
-            entry.Name = ToWin1252(OneLine(*answer));
-        state_.SettingsUnread = false;
+        reply.Confirmed = true;
+        reply.Edited = *answer != shown;
+        reply.Text = ToWin1252(*answer);
     }
+    TakeDeviceName(state_, index, reply);
     RefreshDeviceList();
     SaveSettings();
 }
@@ -268,7 +255,7 @@ void ConnectWindow::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
     state_.StartWindowPos = { pos().x(), pos().y() };
-    state_.ConnectWindowOpen = false;
+    open_.Clear();
     event->accept();
     emit Closed();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device_scan.h"
+#include "open_mark.h"
 #include "trelvo_state.h"
 
 #include <QWidget>
@@ -53,6 +54,7 @@ private:
     ScanObserver ProgressObserver();
 
     TrelvoState& state_;
+    OpenMark open_;
     Dialogs& dialogs_;
     std::function<void()> closeAllThrottles_;
     QTreeWidget* list_ = nullptr;

@@ -104,6 +104,7 @@ QIcon TopicIcon(const char* picture)
 HelpWindow::HelpWindow(TrelvoState& state, QWidget* parent)
     : QWidget(parent, ToolWindowFlags)
     , state_(state)
+    , open_(&state.HelpWindowOpen)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HelpWindow"));
@@ -202,7 +203,7 @@ void HelpWindow::ShowHelpTopic()
 
 void HelpWindow::closeEvent(QCloseEvent* event)
 {
-    state_.HelpWindowOpen = false;
+    open_.Clear();
     event->accept();
 }
 
@@ -214,7 +215,6 @@ HelpDesk::HelpDesk(TrelvoState& state)
 HelpDesk::~HelpDesk()
 {
     delete window_.data();
-    state_.HelpWindowOpen = false;
 }
 
 std::filesystem::path HelpDesk::HelpFile() const
@@ -231,7 +231,6 @@ void HelpDesk::OpenHelp()
         window_->activateWindow();
     } else {
         window_ = new HelpWindow(state_);
-        state_.HelpWindowOpen = true;
         window_->show();
         window_->raise();
         window_->activateWindow();

@@ -4,6 +4,7 @@
 // loop runs (start, connect, management, editor) delivers its clicks.
 #pragma once
 
+#include "open_mark.h"
 #include "trelvo_state.h"
 
 #include <QPointer>
@@ -45,6 +46,7 @@ private:
     void CreateControls();
 
     TrelvoState& state_;
+    OpenMark open_;
     TopicTree* tree_ = nullptr;
     QPlainTextEdit* pane_ = nullptr;
     std::vector<QTreeWidgetItem*> topics_; // by position in the topic table

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
 
     // Told with the throttles' names, then the records go.
     tvx::ReportRecovery(*state, dialogs, &window, recovered);
-    tvx::ForgetRecovered(runFolder.Path, recovered, tvx::Watcher(*state));
+    tvx::ForgetRecovered(runFolder.Path, recovered, window.Throttles().Watcher());
     if (runFolder.Path.empty() && !runFolder.Tried.empty())
         dialogs.Notify(&window, tvx::WarningTitle, tvx::RecoveryOffText(QString::fromStdString(runFolder.Tried)));
 

@@ -34,9 +34,10 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, MainWindowFlags)
     , state_(state)
     , dialogs_(dialogs)
+    , throttles_(state)
     , help_(state)
 {
-    state_.StopEveryTrain = [this] { StopAllTrains(state_); };
+    state_.StopEveryTrain = [this] { StopAllTrains(throttles_); };
     setObjectName(QStringLiteral("StartWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
     setFixedSize(294, 260);
@@ -83,11 +84,11 @@ void StartWindow::CreateControls()
 
     connect(connectButton, &QPushButton::clicked, this, &StartWindow::OpenConnectWindow);
     connect(manageButton, &QPushButton::clicked, this, &StartWindow::OpenManagementWindow);
-    connect(
-        driveButton, &QPushButton::clicked, this, [this] { StartThrottleProgram(state_, dialogs_, launcher_, this); });
+    connect(driveButton, &QPushButton::clicked, this,
+        [this] { StartThrottleProgram(throttles_, dialogs_, launcher_, this); });
     connect(helpButton, &QPushButton::clicked, this, &StartWindow::HelpRequested);
     connect(internetButton, &QPushButton::clicked, this, &StartWindow::OpenInternetPage);
-    connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(state_); });
+    connect(closeAllButton, &QPushButton::clicked, this, [this] { CloseAllThrottles(throttles_); });
     // Esc stops every train a Trelvi of this session drives; the throttle
     // windows stay open.
     auto* stopAll = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -122,7 +123,7 @@ void StartWindow::LeaveForSubWindow()
 void StartWindow::OpenConnectWindow()
 {
     LeaveForSubWindow();
-    auto* window = new ConnectWindow(state_, dialogs_, [this] { CloseAllThrottles(state_); });
+    auto* window = new ConnectWindow(state_, dialogs_, [this] { CloseAllThrottles(throttles_); });
     connect(window, &ConnectWindow::Closed, this, &StartWindow::ShowAtStartPos);
     connect(window, &ConnectWindow::HelpRequested, this, &StartWindow::HelpRequested);
     window->Open();
@@ -148,7 +149,7 @@ void StartWindow::OpenInternetPage()
 
 void StartWindow::QuitFromOutside()
 {
-    CloseAllThrottles(state_);
+    CloseAllThrottles(throttles_);
     // The sub-windows go first; one that stays open (its file's changes not
     // to be lost) keeps the program running.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -161,7 +162,7 @@ void StartWindow::QuitFromOutside()
 void StartWindow::closeEvent(QCloseEvent* event)
 {
     std::vector<ThrottleLoss> unanswered;
-    CloseAllThrottles(state_, SystemClock(), &unanswered);
+    CloseAllThrottles(throttles_, SystemClock(), &unanswered);
     // The program ends with this window: the warning is read before it goes.
     ReportLosses(state_, dialogs_, this, unanswered, true);
     event->accept();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "help_window.h"
+#include "throttle_control.h"
 #include "throttle_launcher.h"
 #include "trelvo_state.h"
 
@@ -27,6 +28,7 @@ public:
     ~StartWindow() override;
 
     ThrottleLauncher& Launcher() { return launcher_; }
+    ThrottleProcesses& Throttles() { return throttles_; }
     HelpDesk& Help() { return help_; }
 
     // Shows the window at StartWindowPos, keeping its size and its
@@ -61,6 +63,8 @@ private:
     // this window when it was last shown; empty before the first show.
     std::optional<QPoint> frameOffset_;
     ThrottleLauncher launcher_;
+    // The Trelvi processes of this run, owned here.
+    ThrottleProcesses throttles_;
     HelpDesk help_;
 };
 

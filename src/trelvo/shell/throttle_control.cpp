@@ -9,6 +9,7 @@
 #include "system_serial_port.h"
 #include "throttle_launcher.h"
 #include "throttle_registry_platform.h"
+#include "throttle_slots.h"
 #include "throttle_watcher.h"
 
 #include <QApplication>
@@ -63,43 +64,50 @@ QString ThrottleDesignation(const TrelvoState& state, int deviceIndex)
     return QStringLiteral("Nr. %1").arg(deviceIndex);
 }
 
-ThrottleWatcher& Watcher(TrelvoState& state)
+ThrottleProcesses::ThrottleProcesses(TrelvoState& state)
+    : state_(state)
 {
-    if (!state.Throttles)
-        state.Throttles = std::make_shared<ThrottleWatcher>(state.WorkDir);
-    return *state.Throttles;
 }
 
-void StartThrottleProgram(TrelvoState& state, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent)
+ThrottleProcesses::~ThrottleProcesses() = default;
+
+void ThrottleProcesses::End()
 {
-    if (state.NextDevice >= DeviceCount) {
+    watcher_.reset();
+}
+
+ThrottleWatcher& ThrottleProcesses::Watcher()
+{
+    if (!watcher_)
+        watcher_ = std::make_unique<ThrottleWatcher>(state_.WorkDir);
+    return *watcher_;
+}
+
+void StartThrottleProgram(
+    ThrottleProcesses& throttles, Dialogs& dialogs, const ThrottleLauncher& launcher, QWidget* parent)
+{
+    TrelvoState& state = throttles.State();
+    const NextThrottle next = TakeNextThrottle(state);
+    switch (next.What) {
+    case NextThrottle::Kind::NoFurtherWindow:
         dialogs.Message(parent, WarningTitle, NoFurtherThrottleWindowText());
         return;
+    case NextThrottle::Kind::NoFurtherDevice:
+        dialogs.Message(parent, WarningTitle, NoFurtherDeviceText());
+        return;
+    case NextThrottle::Kind::Start:
+        break;
     }
-    for (;;) {
-        DeviceEntry& entry = state.DeviceTable[state.NextDevice];
-        if (entry.ComPort > 0) {
-            const int slotIndex = state.NextSlot < DeviceCount ? state.NextSlot : DeviceCount - 1;
-            ThrottleWatcher& watcher = Watcher(state);
-            QPointer<QWidget> window(parent);
-            watcher.SetLossReporter([&state, &dialogs, window](const std::vector<ThrottleLoss>& losses) {
-                ReportLosses(state, dialogs, window, losses);
-            });
-            entry.Program = launcher.Start(watcher, state.NextDevice, entry.ComPort,
-                state.ThrottleWindowSlots[slotIndex], state.WorkDir, DevicePorts(state));
-            // A failed start still uses up the device and the slot.
-            ++state.NextDevice;
-            ++state.NextSlot;
-            if (!entry.Program)
-                dialogs.Message(parent, WarningTitle, ThrottleStartFailedText());
-            return;
-        }
-        ++state.NextDevice;
-        if (state.NextDevice >= DeviceCount) {
-            dialogs.Message(parent, WarningTitle, NoFurtherDeviceText());
-            return;
-        }
-    }
+    DeviceEntry& entry = state.DeviceTable[static_cast<std::size_t>(next.Device)];
+    ThrottleWatcher& watcher = throttles.Watcher();
+    QPointer<QWidget> window(parent);
+    watcher.SetLossReporter([&state, &dialogs, window](const std::vector<ThrottleLoss>& losses) {
+        ReportLosses(state, dialogs, window, losses);
+    });
+    entry.Program = launcher.Start(watcher, next.Device, entry.ComPort,
+        state.ThrottleWindowSlots[static_cast<std::size_t>(next.Slot)], state.WorkDir, DevicePorts(state));
+    if (!entry.Program)
+        dialogs.Message(parent, WarningTitle, ThrottleStartFailedText());
 }
 
 void ReportLosses(
@@ -117,27 +125,28 @@ void ReportLosses(
         dialogs.Notify(MessageOwner(parent), WarningTitle, text);
 }
 
-int StopAllTrains(TrelvoState& state)
+int StopAllTrains(ThrottleProcesses& throttles)
 {
     int asked = 0;
-    for (const DeviceEntry& entry : state.DeviceTable) {
+    for (const DeviceEntry& entry : throttles.State().DeviceTable) {
         if (entry.Program && entry.Program->IsRunning())
             ++asked;
     }
-    if (state.Throttles)
-        state.Throttles->StopAll();
+    if (ThrottleWatcher* watcher = throttles.Started())
+        watcher->StopAll();
     return asked;
 }
 
-int CloseAllThrottles(TrelvoState& state, Clock& clock, std::vector<ThrottleLoss>* unanswered)
+int CloseAllThrottles(ThrottleProcesses& throttles, Clock& clock, std::vector<ThrottleLoss>* unanswered)
 {
+    TrelvoState& state = throttles.State();
     int found = 0;
     for (const DeviceEntry& entry : state.DeviceTable) {
         if (entry.Program)
             ++found;
     }
     if (found > 0) {
-        ThrottleWatcher& watcher = Watcher(state);
+        ThrottleWatcher& watcher = throttles.Watcher();
         // Politely first, then by force after the grace: the watcher's own
         // thread keeps that time.
         watcher.BeginCloseAll();
@@ -164,45 +173,6 @@ RecoveryReport RecoverAbandonedThrottles(const std::filesystem::path& workDir)
     SystemSerialPort port;
     return RecoverAbandonedThrottles(
         ThrottleRegistryFolder(), workDir, ToPath(FindTrelviProgram()), port, SystemClock());
-}
-
-RecoveryReport RecoverAbandonedThrottles(const std::filesystem::path& registryFolder,
-    const std::filesystem::path& workDir, const std::filesystem::path& program, SerialPort& port, Clock& clock)
-{
-    RecoveryReport report;
-    const AbandonedThrottles found = FindAbandonedThrottles(registryFolder, workDir, program);
-    const std::vector<RegisteredThrottle>& running = found.Running;
-    for (const RegisteredThrottle& t : running)
-        AskThrottleToEnd(t, program);
-    auto anyLeft = [&] {
-        return std::any_of(running.begin(), running.end(),
-            [&](const RegisteredThrottle& t) { return IsSameProcess(t.Pid, t.Started, program); });
-    };
-    const std::int64_t begin = clock.NowMs();
-    while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs)
-        clock.SleepMs(10);
-    // Frozen ones do not take the polite end; a zombie has ended.
-    for (const RegisteredThrottle& t : running)
-        KillThrottle(t, program);
-    while (anyLeft() && clock.NowMs() - begin < ThrottleEndGraceMs + OrphanKillWaitMs)
-        clock.SleepMs(10);
-
-    report.Records = running;
-    report.Records.insert(report.Records.end(), found.Ended.begin(), found.Ended.end());
-    std::vector<DrivenPort> ports;
-    for (const RegisteredThrottle& t : report.Records) {
-        AddDrivenPort(ports, { t.DeviceIndex, t.ComPort });
-        for (const DrivenPort& p : t.Driven)
-            AddDrivenPort(ports, p);
-    }
-    std::vector<int> done;
-    for (const DrivenPort& p : ports) {
-        if (std::find(done.begin(), done.end(), p.ComPort) != done.end())
-            continue;
-        done.push_back(p.ComPort);
-        (StopThrottleOnPort(port, clock, p.ComPort) ? report.Stopped : report.Unreached).push_back(p);
-    }
-    return report;
 }
 
 void ReportRecovery(const TrelvoState& state, Dialogs& dialogs, QWidget* parent, const RecoveryReport& report)

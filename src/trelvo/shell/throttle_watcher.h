@@ -6,6 +6,7 @@
 #pragma once
 
 #include "settings.h"
+#include "stop_plan.h"
 #include "throttle_guard.h"
 
 #include <QObject>
@@ -102,12 +103,5 @@ private:
     std::mutex handlesMutex_;
     std::vector<std::shared_ptr<ThrottleHandle>> handles_;
 };
-
-// How long the halted processes get to release their ports before Close
-// all's stops go out.
-constexpr int ThrottleReleaseWaitMs = 500;
-// Within that wait, how long each Trelvi gets to stop its train and end as
-// its close box would before it is killed.
-constexpr int ThrottleEndGraceMs = StopConfirmMs;
 
 } // namespace tvx

@@ -16,7 +16,6 @@
 namespace tvx {
 
 class ThrottleHandle;
-class ThrottleWatcher;
 
 struct Rgb {
     int Red = 0;
@@ -37,8 +36,10 @@ struct DeviceEntry {
     int ComPort = 0; // stored; 0 = not found
     std::string StatusText;
     Rgb StatusColor;
-    // The Trelvi process started for this device; null when none.
-    std::shared_ptr<ThrottleHandle> Program;
+    // The Trelvi process started for this device, as far as the shell's
+    // watcher, the one owner of the processes, tells it; null when none.
+    // Read-only: the process and its end are the watcher's.
+    std::shared_ptr<const ThrottleHandle> Program;
 };
 
 using DeviceTableType = std::array<DeviceEntry, DeviceCount>;
@@ -66,9 +67,6 @@ struct TrelvoState {
 
     // Folder of "Trelvo.ini" and the names files (the working directory).
     std::filesystem::path WorkDir = ".";
-    // Looks after the Trelvi windows started (made on first use); declared
-    // after the device table, so it is gone, and the windows with it, first.
-    std::shared_ptr<ThrottleWatcher> Throttles;
     // Esc in any Trelvo window where Esc has no other meaning: stops every
     // train (set by the start window).
     std::function<void()> StopEveryTrain;

@@ -33,6 +33,7 @@ constexpr int TakeOverGap = 35; // take-over button at y = client height - 35
 LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const QString& fileName)
     : QWidget(&host, ToolWindowFlags)
     , state_(state)
+    , open_(&state.LibraryWindowOpen)
     , host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +46,6 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     move(host.frameGeometry().topLeft() + QPoint(510, 8));
 
     CreateControls();
-    state_.LibraryWindowOpen = true;
     // Esc stops every train, as in the start window.
     BindStopAllKey(this, [this] {
         if (state_.StopEveryTrain)
@@ -59,10 +59,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     list_->SelectNumber(cursor_);
 }
 
-LibraryWindow::~LibraryWindow()
-{
-    state_.LibraryWindowOpen = false;
-}
+LibraryWindow::~LibraryWindow() = default;
 
 void LibraryWindow::CreateControls()
 {
@@ -121,7 +118,7 @@ void LibraryWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    state_.LibraryWindowOpen = false;
+    open_.Clear();
     event->accept();
 }
 
@@ -129,7 +126,6 @@ LibraryWindow* OpenLibrary(TrelvoState& state, Dialogs& dialogs, ManagementWindo
 {
     // Closed before the dialog, also when the dialog is then cancelled.
     delete openLibrary;
-    state.LibraryWindowOpen = false;
     const QString chosen = dialogs.OpenFileName(
         &host, QStringLiteral("Bibliothek öffnen"), host.LibraryFileName(), QStringLiteral("Tfz-Datei (*.tfz)|*.tfz"));
     if (chosen.isEmpty())

@@ -2,6 +2,8 @@
 // into records 301..555, from which records are copied into the open file.
 #pragma once
 
+#include "open_mark.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +44,7 @@ private:
     void ListClicked();
 
     TrelvoState& state_;
+    OpenMark open_;
     ManagementWindow& host_;
     int cursor_ = 1;
     RecordList* list_ = nullptr;

@@ -28,7 +28,7 @@ namespace tvx {
 namespace {
 
 const QString TitlePrefix = QStringLiteral("Fahrzeuge verwalten     ");
-const QString NewFileName = QStringLiteral("neue Datei.tfz");
+const QString NewFileName = QString::fromLatin1(NewVehicleFileName);
 const QString FileFilter = QStringLiteral("Tfz-Datei (*.tfz)|*.tfz");
 
 constexpr int ListTop = 45;
@@ -47,8 +47,9 @@ PictureButton* AddButton(QWidget* window, int x, int y, const char* picture, con
 ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, MainWindowFlags)
     , state_(state)
+    , open_(&state.ManagementWindowOpen)
     , dialogs_(dialogs)
-    , fileName_(NewFileName)
+    , document_(state.Records)
     , libraryFileName_(NewFileName)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,8 +70,7 @@ ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget
         if (state_.StopEveryTrain)
             state_.StopEveryTrain();
     });
-    changed_ = false;
-    state_.ManagementWindowOpen = true;
+    document_.SetChanged(false);
 }
 
 QTreeWidget* ManagementWindow::List() const
@@ -90,9 +90,9 @@ void ManagementWindow::CreateControls()
     connect(AddButton(this, 135, 10, "Exportieren.bmp", "Datei exportieren"), &QPushButton::clicked, this,
         &ManagementWindow::Export);
     connect(AddButton(this, 185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QPushButton::clicked,
-        this, [this] { PrintRecords(state_.Records, false, fileName_, dialogs_, this); });
+        this, [this] { PrintRecords(state_.Records, false, CurrentFileName(), dialogs_, this); });
     connect(AddButton(this, 210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QPushButton::clicked,
-        this, [this] { PrintRecords(state_.Records, true, fileName_, dialogs_, this); });
+        this, [this] { PrintRecords(state_.Records, true, CurrentFileName(), dialogs_, this); });
 
     devices_ = new QComboBox(this);
     devices_->setGeometry(260, 10, 100, 25);
@@ -152,9 +152,14 @@ void ManagementWindow::CreateControls()
     statusBar_->addWidget(summary_, 1);
 }
 
+QString ManagementWindow::CurrentFileName() const
+{
+    return FromPath(document_.FileName());
+}
+
 void ManagementWindow::UpdateTitle()
 {
-    setWindowTitle(TitlePrefix + QFileInfo(fileName_).fileName());
+    setWindowTitle(TitlePrefix + QFileInfo(CurrentFileName()).fileName());
 }
 
 void ManagementWindow::Refresh()
@@ -180,69 +185,92 @@ void ManagementWindow::SetCurrentRecord(int record)
 
 // ---- file actions ----
 
+namespace {
+
+SaveReply ToSaveReply(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return SaveReply::Yes;
+    case Answer::No:
+        return SaveReply::No;
+    case Answer::Ok:
+    case Answer::Cancel:
+        break;
+    }
+    return SaveReply::Cancel;
+}
+
+} // namespace
+
 bool ManagementWindow::ConfirmDiscard()
 {
-    if (!changed_)
+    if (!document_.AsksBeforeDiscard())
         return true;
-    const Answer answer = dialogs_.AskYesNoCancel(this, WarningTitle, SaveChangesQuestionText());
-    if (answer == Answer::Cancel)
-        return false;
-    // Without a saved file the changes would be lost: the action stops.
-    return answer == Answer::No || SaveAs();
+    switch (StepAfter(ToSaveReply(dialogs_.AskYesNoCancel(this, WarningTitle, SaveChangesQuestionText())))) {
+    case DiscardStep::Go:
+        return true;
+    case DiscardStep::SaveAsFirst:
+        return SaveAs();
+    case DiscardStep::Stay:
+        break;
+    }
+    return false;
 }
 
 void ManagementWindow::New()
 {
     if (!ConfirmDiscard())
         return;
-    fileName_ = NewFileName;
+    document_.New();
     UpdateTitle();
-    Reset();
-    changed_ = false;
+    currentRecord_ = 1;
+    Refresh();
 }
 
 void ManagementWindow::Open()
 {
     if (!ConfirmDiscard())
         return;
-    const QString chosen = dialogs_.OpenFileName(this, QStringLiteral("Tfz-Datei öffnen"), fileName_, FileFilter);
+    const QString chosen
+        = dialogs_.OpenFileName(this, QStringLiteral("Tfz-Datei öffnen"), CurrentFileName(), FileFilter);
     if (chosen.isEmpty())
         return;
-    // A failed Open changes nothing: taking the chosen name would let the next
-    // Save write the old table over a file the user never saw.
-    if (!ReadVehicleFile(ToPath(chosen), state_.Records, FirstFileRecord)) {
+    if (!document_.Open(ToPath(chosen))) {
         dialogs_.Message(this, WarningTitle, FileNotOpenedText());
         return;
     }
-    fileName_ = chosen;
     UpdateTitle();
-    changed_ = false;
     Refresh();
 }
 
-bool ManagementWindow::Save()
+bool ManagementWindow::Saved(bool written)
 {
-    if (!WriteVehicleFile(ToPath(fileName_), state_.Records)) {
+    if (!written) {
         dialogs_.Message(this, WarningTitle, FileNotSavedText());
         return false;
     }
     UpdateTitle();
-    changed_ = false;
     return true;
+}
+
+bool ManagementWindow::Save()
+{
+    return Saved(document_.Save());
 }
 
 bool ManagementWindow::SaveAs()
 {
-    const QString chosen = dialogs_.SaveFileName(this, QStringLiteral("Tfz-Datei speichern"), fileName_, FileFilter);
+    const QString chosen
+        = dialogs_.SaveFileName(this, QStringLiteral("Tfz-Datei speichern"), CurrentFileName(), FileFilter);
     if (chosen.isEmpty())
         return false;
-    fileName_ = chosen;
-    return Save();
+    return Saved(document_.SaveAs(ToPath(chosen)));
 }
 
 void ManagementWindow::Export()
 {
-    const auto vehicleFile = ToPath(fileName_);
+    const auto& vehicleFile = document_.FileName();
     const auto exportFile = ExportPath(vehicleFile);
     if (!WriteExportFile(exportFile, vehicleFile, state_.Records)) {
         dialogs_.Message(this, WarningTitle, FileNotExportedText());
@@ -255,7 +283,7 @@ void ManagementWindow::Export()
 
 void ManagementWindow::RecordsChanged()
 {
-    changed_ = true;
+    document_.MarkChanged();
     Refresh();
 }
 
@@ -313,7 +341,7 @@ void ManagementWindow::EditCurrent()
         host.DisabledWindows.emplace_back(library_);
     host.TextEditable = true;
     host.Help = [this] { emit HelpRequested(); };
-    host.MarkChanged = [this] { changed_ = true; };
+    host.MarkChanged = [this] { document_.MarkChanged(); };
     host.AfterClosing = [this] {
         activateWindow();
         Refresh();
@@ -344,7 +372,7 @@ void ManagementWindow::Transfer(TransferKind kind)
     host.DisabledWindows.emplace_back(this);
     if (library_ && state_.LibraryWindowOpen)
         host.DisabledWindows.emplace_back(library_);
-    host.MarkChanged = [this] { changed_ = true; };
+    host.MarkChanged = [this] { document_.MarkChanged(); };
     TransferWithWindows(kind, state_, dialogs_, host);
 }
 
@@ -373,11 +401,12 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (changed_) {
-        const Answer answer = dialogs_.AskYesNo(this, WarningTitle, SaveChangesQuestionText());
+    if (document_.AsksBeforeDiscard()) {
         // Esc or the close box decided nothing, and a Yes that saved nothing
         // must not discard the table either: the window stays.
-        if (answer == Answer::Cancel || (answer == Answer::Yes && !SaveAs())) {
+        const DiscardStep step
+            = StepAfter(ToSaveReply(dialogs_.AskYesNo(this, WarningTitle, SaveChangesQuestionText())));
+        if (step == DiscardStep::Stay || (step == DiscardStep::SaveAsFirst && !SaveAs())) {
             event->ignore();
             return;
         }
@@ -385,7 +414,7 @@ void ManagementWindow::closeEvent(QCloseEvent* event)
     state_.StartWindowPos = { pos().x(), pos().y() };
     if (library_)
         library_->close();
-    state_.ManagementWindowOpen = false;
+    open_.Clear();
     event->accept();
     emit Closed();
 }

@@ -3,7 +3,9 @@
 // editor. It replaces the start window while it is open.
 #pragma once
 
+#include "open_mark.h"
 #include "record_transfer.h"
+#include "vehicle_document.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,11 +43,11 @@ public:
     // 0 = no row.
     int CurrentRecord() const { return currentRecord_; }
     void SetCurrentRecord(int record);
-    QString CurrentFileName() const { return fileName_; }
+    QString CurrentFileName() const;
     QString LibraryFileName() const { return libraryFileName_; }
     void SetLibraryFileName(const QString& name) { libraryFileName_ = name; }
-    bool Changed() const { return changed_; }
-    void SetChanged(bool changed) { changed_ = changed; }
+    bool Changed() const { return document_.Changed(); }
+    void SetChanged(bool changed) { document_.SetChanged(changed); }
 
     // Asks to save a changed table before an action discards it. False when
     // the action must be abandoned: Cancel, or Yes and then no saved file.
@@ -75,6 +77,8 @@ private:
     void New();
     void Open();
     bool Save();
+    // Says when the file was not written; true when it was.
+    bool Saved(bool written);
     bool SaveAs();
     void Export();
 
@@ -95,10 +99,10 @@ private:
     void OpenLibraryWindow();
 
     TrelvoState& state_;
+    OpenMark open_;
     Dialogs& dialogs_;
-    QString fileName_;
+    VehicleDocument document_;
     QString libraryFileName_;
-    bool changed_ = false;
     int currentRecord_ = 1;
 
     QComboBox* devices_ = nullptr;

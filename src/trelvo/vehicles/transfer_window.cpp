@@ -4,8 +4,8 @@
 #include "encoding.h"
 #include "stop_key.h"
 #include "system_serial_port.h"
+#include "transfer_start.h"
 #include "trelvo_state.h"
-#include "vehicle_files.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -93,19 +93,13 @@ void TransferProgressWindow::closeEvent(QCloseEvent* event)
 
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host)
 {
-    // Without the table every name goes out as code 0: only on the user's Yes.
-    if (kind == TransferKind::Upload && !state.Tables.WinTabRead
+    if (AsksBeforeTransfer(kind, state.Tables)
         && dialogs.AskYesNo(host.Window, WarningTitle, UnreadCharTableText()) != Answer::Yes)
         return;
 
     SetEnabled(host.DisabledWindows, false);
 
-    TransferJob job;
-    job.Kind = kind;
-    job.SelectedDevice = state.SelectedDevice;
-    if (state.SelectedDevice >= 0 && state.SelectedDevice < DeviceCount)
-        job.ComPort = state.DeviceTable[static_cast<std::size_t>(state.SelectedDevice)].ComPort;
-    job.NamesFile = NamesFilePath(state.WorkDir, state.SelectedDevice);
+    const TransferJob job = TransferJobFor(kind, state);
 
     TransferResult result;
     {

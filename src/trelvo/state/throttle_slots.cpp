@@ -17,4 +17,23 @@ std::array<ScreenPoint, DeviceCount> ThrottleWindowSlotsForWidth(int desktopWidt
     return slots;
 }
 
+NextThrottle TakeNextThrottle(TrelvoState& state)
+{
+    NextThrottle next;
+    if (state.NextDevice >= DeviceCount) {
+        next.What = NextThrottle::Kind::NoFurtherWindow;
+        return next;
+    }
+    while (state.DeviceTable[static_cast<std::size_t>(state.NextDevice)].ComPort <= 0) {
+        if (++state.NextDevice >= DeviceCount) {
+            next.What = NextThrottle::Kind::NoFurtherDevice;
+            return next;
+        }
+    }
+    next.Device = state.NextDevice++;
+    next.Slot = state.NextSlot < DeviceCount ? state.NextSlot : DeviceCount - 1;
+    ++state.NextSlot;
+    return next;
+}
+
 } // namespace tvx

@@ -1,0 +1,56 @@
+#include "vehicle_document.h"
+
+#include "record_table_edits.h"
+#include "vehicle_files.h"
+
+namespace tvx {
+
+DiscardStep StepAfter(SaveReply reply)
+{
+    switch (reply) {
+    case SaveReply::Yes:
+        return DiscardStep::SaveAsFirst;
+    case SaveReply::No:
+        return DiscardStep::Go;
+    case SaveReply::Cancel:
+        break;
+    }
+    return DiscardStep::Stay;
+}
+
+VehicleDocument::VehicleDocument(RecordTable& table)
+    : table_(table)
+{
+}
+
+void VehicleDocument::New()
+{
+    fileName_ = NewVehicleFileName;
+    ClearFileRecords(table_);
+    changed_ = false;
+}
+
+bool VehicleDocument::Open(const std::filesystem::path& file)
+{
+    if (!ReadVehicleFile(file, table_, FirstFileRecord))
+        return false;
+    fileName_ = file;
+    changed_ = false;
+    return true;
+}
+
+bool VehicleDocument::Save()
+{
+    if (!WriteVehicleFile(fileName_, table_))
+        return false;
+    changed_ = false;
+    return true;
+}
+
+bool VehicleDocument::SaveAs(const std::filesystem::path& file)
+{
+    fileName_ = file;
+    return Save();
+}
+
+} // namespace tvx
