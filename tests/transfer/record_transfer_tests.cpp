@@ -1,9 +1,9 @@
 // The transfer sequence against a scripted port: what goes out, what the
 // table and the names file hold afterwards, and where each failure stops it.
 #include "control_status.h"
-#include "fake_serial_port.h"
 #include "record_commands.h"
 #include "record_transfer.h"
+#include "scripted_port.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "vehicle_files.h"
@@ -40,7 +40,7 @@ struct Recorder final : TransferProgress {
     void End() override { Events.push_back("end"); }
     // How many requests had gone out at each call.
     void AwaitingReply() override { WrittenAtAwait.push_back(Port ? Port->Written.size() : 0); }
-    const FakeSerialPort* Port = nullptr;
+    const ScriptedPort* Port = nullptr;
     std::vector<std::size_t> WrittenAtAwait;
 };
 
@@ -102,7 +102,7 @@ protected:
     CharTables tables;
     std::unique_ptr<RecordTable> table;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     DeviceLink link { port, TrelvoPollIntervalMs, clock };
     Recorder progress;
     TransferJob job;

@@ -3,12 +3,12 @@
 // with their messages.
 #include "control_status.h"
 #include "drive_window.h"
-#include "fake_serial_port.h"
 #include "names_progress_window.h"
 #include "paint_count.h"
 #include "picture_button.h"
 #include "record_commands.h"
 #include "scripted_dialogs.h"
+#include "scripted_port.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "throttle_start.h"
@@ -55,7 +55,7 @@ class DriveWindowTest : public ::testing::Test {
 protected:
     TestDir dir;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     ThrottleSession session { port, dir.Path(), clock };
     ScriptedDialogs dialogs;
     std::unique_ptr<DriveWindow> window;
@@ -412,7 +412,7 @@ class StartUpTest : public ::testing::Test {
 protected:
     TestDir dir;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     ThrottleSession session { port, dir.Path(), clock };
     ScriptedDialogs dialogs;
 
