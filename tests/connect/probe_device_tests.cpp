@@ -47,6 +47,19 @@ TEST(ProbeDevice, OutcomeFollowsTheBytesWaitingAfterOneFixedWait)
     }
 }
 
+// A device gone between the open and the request: the driver refuses the
+// write, and the probe still closes the port itself.
+TEST(ProbeDevice, ARequestThatCannotBeWrittenIsASilentDevice)
+{
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
+    ports.Answers["COM4"] = StatusReplyBytes(3, 0);
+    ports.FailWrites = true;
+    EXPECT_EQ(ProbeDevice(ports, clock, 4).Outcome, ProbeOutcome::Silent);
+    EXPECT_EQ(ports.CloseCount, 1);
+    EXPECT_FALSE(ports.IsOpen());
+}
+
 TEST(ProbeDevice, PortThatDoesNotOpenCostsNoWait)
 {
     FakeClock clock;
