@@ -304,8 +304,11 @@ TEST_F(DriveWindowTest, FailedNamesLoadLeavesListAndFile)
     Poll(3, 0);
     for (int n = 1; n <= 99; ++n)
         Answer(Bytes(LinkFrame { 4, LowByte(n), 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    bool enabledAtMessage = false;
+    dialogs.OnShow = [&](const ShownDialog&) { enabledAtMessage = window->isEnabled(); };
     QTest::mouseClick(Named<QPushButton>("namesButton"), Qt::LeftButton);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(enabledAtMessage) << "the message comes after the window is enabled again";
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
     EXPECT_EQ(dialogs.Shown[0].Text,
         QString::fromUtf8("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen."));
