@@ -1,19 +1,13 @@
 #include "control_status.h"
 #include "record_builder.h"
 #include "record_commands.h"
+#include "shipped_tables.h"
 
 #include <gtest/gtest.h>
 
 using namespace tvx;
 
 namespace {
-
-CharTables ShippedTables()
-{
-    CharTables t;
-    LoadCharTables(TVX_ASSET_SOURCE_DIR, t);
-    return t;
-}
 
 StatusReply Throttle(int modelIndex, int major, int minor)
 {

@@ -5,6 +5,7 @@
 #include "record_commands.h"
 #include "record_transfer.h"
 #include "scripted_port.h"
+#include "shipped_tables.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "vehicle_files.h"
@@ -49,7 +50,7 @@ class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadCharTables(TVX_ASSET_SOURCE_DIR, tables);
+        tables = ShippedTables();
         table = std::make_unique<RecordTable>();
         for (int n = 0; n <= RecordCount; ++n)
             SetRecordDefaults(*table, n);
