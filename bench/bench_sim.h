@@ -1,17 +1,18 @@
-// tvxsim for the benchmarks that run Trelvi processes: started with a row of
-// throttles, and its traffic log read as it grows, to time what the programs
-// put on the line.
+// tvxsim for the benchmarks, started by the tests' starter (SimRunner): a
+// row of throttles, and its traffic log read as it grows, to time what the
+// programs put on the line.
 #pragma once
 
+#include "sim_runner.h"
+
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace tvx::bench {
 
@@ -60,30 +61,37 @@ inline bool Parse(const QByteArray& line, LogLine& out)
     return true;
 }
 
-// tvxsim with `throttles` throttles on COM1 onwards (addresses from 0, models
-// 12 V, 14 V and AC in turn) and one more, a 12 V throttle at address 0, on
-// COM<extraPort>; its ports in dir/ports, its log in dir/sim.log. The
-// programs started afterwards see only these ports. False (with a line on
-// stderr) when it did not start.
-inline bool StartSimulator(QProcess& sim, const QString& dir, int throttles, int extraPort, bool baud = false)
+// Starts tvxsim through the tests' starter with exactly these arguments
+// after its own port folder (no log, no control channel unless asked: both
+// cost time on the line), and points the programs started afterwards at its
+// ports only. False (with a line on stderr) when it did not start.
+inline bool StartSim(SimRunner& sim, std::vector<std::string> args)
 {
-    const QString portDir = QDir(dir).filePath(QStringLiteral("ports"));
-    QStringList args { QStringLiteral("--port-dir"), portDir, QStringLiteral("--log"),
-        QDir(dir).filePath(QStringLiteral("sim.log")) };
-    if (baud)
-        args << QStringLiteral("--baud");
-    const int models[] = { 0, 4, 6 };
-    for (int i = 0; i < throttles; ++i)
-        args << QStringLiteral("COM%1:%2:%3:1.74").arg(i + 1).arg(i).arg(models[i % 3]);
-    args << QStringLiteral("COM%1:0:0:1.74").arg(extraPort);
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
-    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
+    args.insert(args.begin(), { "--port-dir", sim.PortDir() });
+    sim.ForwardErrors = true;
+    if (!sim.Start(args, false)) {
         std::fprintf(stderr, "tvxsim did not start\n");
         return false;
     }
-    qputenv("TRELVO_PORT_DIR", portDir.toUtf8());
+    qputenv("TRELVO_PORT_DIR", QByteArray::fromStdString(sim.PortDir()));
     qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
     return true;
+}
+
+// tvxsim with `throttles` throttles on COM1 onwards (addresses from 0, models
+// 12 V, 14 V and AC in turn) and one more, a 12 V throttle at address 0, on
+// COM<extraPort>, with its log (sim.LogPath()).
+inline bool StartSimulator(SimRunner& sim, int throttles, int extraPort, bool baud = false)
+{
+    std::vector<std::string> args { "--log", sim.LogPath() };
+    if (baud)
+        args.emplace_back("--baud");
+    const int models[] = { 0, 4, 6 };
+    for (int i = 0; i < throttles; ++i)
+        args.push_back(
+            "COM" + std::to_string(i + 1) + ":" + std::to_string(i) + ":" + std::to_string(models[i % 3]) + ":1.74");
+    args.push_back("COM" + std::to_string(extraPort) + ":0:0:1.74");
+    return StartSim(sim, args);
 }
 
 } // namespace tvx::bench

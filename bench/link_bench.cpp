@@ -4,6 +4,7 @@
 //  (b) one full record transfer (512 exchanges) with 57600-baud line
 //      emulation, as a ratio to the pure line time.
 // Usage: link_bench [exchanges]   (default 5000)
+#include "bench_sim.h"
 #include "control_status.h"
 #include "device_link.h"
 #include "device_scan.h"
@@ -12,13 +13,12 @@
 #include "trelvo_state.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace tvx;
@@ -27,38 +27,26 @@ using BenchClock = std::chrono::steady_clock;
 namespace {
 
 struct Sim {
-    QTemporaryDir dir;
-    QProcess process;
+    SimRunner runner;
 
-    bool Start(const QStringList& extra, const QStringList& throttles = { QStringLiteral("COM3:5:0:1.74") })
+    bool Start(const std::vector<std::string>& extra, const std::vector<std::string>& throttles = { "COM3:5:0:1.74" })
     {
-        QStringList args { QStringLiteral("--port-dir"), dir.path() };
+        std::vector<std::string> args;
         // TVX_BENCH_SIM_LOG=FILE keeps the simulator's timed log for a closer look.
         const QString log = qEnvironmentVariable("TVX_BENCH_SIM_LOG");
         if (!log.isEmpty())
-            args << QStringLiteral("--log") << log;
-        args << extra << throttles;
-        process.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
-        if (!process.waitForReadyRead(10000))
-            return false;
-        qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
-        qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-        return process.readAllStandardOutput().startsWith("ready");
-    }
-    ~Sim()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
+            args.insert(args.end(), { "--log", log.toStdString() });
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), throttles.begin(), throttles.end());
+        return bench::StartSim(runner, args);
     }
 };
 
 bool LatencyRun(int pollMs, int count)
 {
     Sim sim;
-    if (!sim.Start({})) {
-        std::fprintf(stderr, "tvxsim did not start\n");
+    if (!sim.Start({}))
         return false;
-    }
     QtSerialPort port;
     DeviceLink link(port, pollMs);
     link.SetPortNumber(3);
@@ -68,7 +56,7 @@ bool LatencyRun(int pollMs, int count)
 bool TransferRun()
 {
     Sim sim;
-    if (!sim.Start({ QStringLiteral("--baud") }))
+    if (!sim.Start({ "--baud" }))
         return false;
     QtSerialPort port;
     DeviceLink link(port, TrelvoPollIntervalMs);
@@ -81,7 +69,7 @@ bool TransferRun()
 bool SearchRun()
 {
     Sim sim;
-    if (!sim.Start({}, { QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:3:6:1.50") }))
+    if (!sim.Start({}, { "COM3:5:0:1.74", "COM7:3:6:1.50" }))
         return false;
     QtSerialPort port;
     auto table = std::make_unique<DeviceTableType>();

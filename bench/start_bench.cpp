@@ -10,13 +10,12 @@
 //
 //     build/bin/start_bench [runs] [--no-wm]        # default 10 runs each
 
+#include "bench_sim.h"
 #include "settings.h"
 
 #include <xcb/xcb.h>
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -338,16 +337,9 @@ int main(int argc, char** argv)
     // One simulated throttle for Trelvi, and a working folder whose
     // "Trelvo.ini" names it as the throttle with address 0.
     QTemporaryDir dir;
-    const QString portDir = QDir(dir.path()).filePath(QStringLiteral("ports"));
-    QProcess sim;
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"),
-        { QStringLiteral("--port-dir"), portDir, QStringLiteral("COM3:0:0:1.74") });
-    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
-        std::fprintf(stderr, "tvxsim did not start\n");
+    tvx::SimRunner sim;
+    if (!tvx::bench::StartSim(sim, { "COM3:0:0:1.74" }))
         return 1;
-    }
-    setenv("TRELVO_PORT_DIR", portDir.toLocal8Bit().constData(), 1);
-    setenv("TRELVO_NO_SYSTEM_PORTS", "1", 1);
     tvx::StoredDeviceTable table {};
     table[0].Name = "Hauptbahn";
     table[0].ComPort = 3;
@@ -400,8 +392,7 @@ int main(int argc, char** argv)
             mb(*std::max_element(hwm.begin(), hwm.end())), mb(*std::min_element(pss.begin(), pss.end())),
             mb(*std::max_element(pss.begin(), pss.end())));
     }
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.Stop();
     const bool allPainted = static_cast<int>(trelvoMs.size()) == runs && static_cast<int>(trelviMs.size()) == runs;
     return allPainted ? 0 : 1;
 }

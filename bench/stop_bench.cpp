@@ -331,9 +331,8 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
-    QProcess sim;
-    if (!tvx::bench::StartSimulator(sim, dir.path(), Throttles, ClockPort, baud))
+    SimRunner sim;
+    if (!tvx::bench::StartSimulator(sim, Throttles, ClockPort, baud))
         return 1;
     // The record of started windows in a folder of the benchmark's own.
     const QString run = QDir(dir.path()).filePath(QStringLiteral("run"));
@@ -366,12 +365,11 @@ int main(int argc, char** argv)
         const Load busyCores(load);
         std::printf("%d busy processes beside the windows:\n", load);
         MeasurePauses(dir.path(), heartbeatSeconds);
-        sim.terminate();
-        sim.waitForFinished(3000);
+        sim.Stop();
         return 0;
     }
 
-    Bench bench(logPath);
+    Bench bench(QString::fromStdString(sim.LogPath()));
     driveAll();
     if (!bench.WaitForPolls(10) || !bench.Calibrate()) {
         std::fprintf(stderr, "the throttles are not polled, or the clock port does not answer\n");
@@ -562,7 +560,6 @@ int main(int argc, char** argv)
         MeasurePauses(dir.path(), heartbeatSeconds);
     }
 
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.Stop();
     return 0;
 }

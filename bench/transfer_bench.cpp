@@ -28,7 +28,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -179,23 +178,17 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    QProcess sim;
-    std::unique_ptr<bench::LogReader> log;
-    QStringList simArgs { QStringLiteral("--port-dir"), dir.path(), QStringLiteral("COM3:5:0:1.74") };
+    SimRunner sim;
+    std::vector<std::string> simArgs;
     if (!instant)
-        simArgs.insert(2, QStringLiteral("--baud"));
+        simArgs.emplace_back("--baud");
+    simArgs.emplace_back("COM3:5:0:1.74");
     if (!latency.isEmpty())
-        simArgs << QStringLiteral("--latency") << latency;
-    const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
-    simArgs << QStringLiteral("--log") << logPath;
-    sim.start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), simArgs);
-    if (!sim.waitForReadyRead(10000) || !sim.readAllStandardOutput().startsWith("ready")) {
-        std::fprintf(stderr, "tvxsim did not start\n");
+        simArgs.insert(simArgs.end(), { "--latency", latency.toStdString() });
+    simArgs.insert(simArgs.end(), { "--log", sim.LogPath() });
+    if (!bench::StartSim(sim, simArgs))
         return 1;
-    }
-    qputenv("TRELVO_PORT_DIR", dir.path().toUtf8());
-    qputenv("TRELVO_NO_SYSTEM_PORTS", "1");
-    log = std::make_unique<bench::LogReader>(logPath);
+    auto log = std::make_unique<bench::LogReader>(QString::fromStdString(sim.LogPath()));
 
     auto state = std::make_unique<TrelvoState>();
     LoadCharTables(ToPath(AssetDir()), state->Tables);
@@ -321,7 +314,6 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
     delete window;
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.Stop();
     return dialogs.Messages == 0 ? 0 : 1;
 }

@@ -15,7 +15,6 @@
 #include "settings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,9 +127,8 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
 
     QTemporaryDir dir;
-    const QString logPath = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
-    QProcess sim;
-    if (!tvx::bench::StartSimulator(sim, dir.path(), Processes, KeyPort))
+    SimRunner sim;
+    if (!tvx::bench::StartSimulator(sim, Processes, KeyPort))
         return 1;
 
     StoredDeviceTable table {};
@@ -142,7 +140,7 @@ int main(int argc, char** argv)
 
     // Start the processes one after another, as Drive does, and wait for
     // each one's first poll.
-    LogReader log(logPath);
+    LogReader log(QString::fromStdString(sim.LogPath()));
     std::vector<std::unique_ptr<QProcess>> trelvis;
     std::vector<double> startMs(Processes, -1);
     for (int i = 0; i < Processes; ++i) {
@@ -279,7 +277,6 @@ int main(int argc, char** argv)
         p->terminate();
     for (auto& p : trelvis)
         p->waitForFinished(5000);
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.Stop();
     return 0;
 }

@@ -4,83 +4,40 @@
 // exchanges, and leave every record a valid name and values in byte range.
 #include "record_commands.h"
 #include "record_transfer.h"
+#include "scripted_port.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-class FuzzClock final : public tvx::Clock {
-public:
-    std::int64_t NowMs() override { return now; }
-    void SleepMs(int ms) override { now += ms; }
-    std::int64_t now = 0;
-};
-
 // Each write takes the next chunk of the input as the answer: one control
 // byte (low 4 bits + 8 = bytes delivered, bit 4 a line error, bit 5 a
-// write failure, bit 6 nothing at all), then those bytes.
-class FuzzPort final : public tvx::SerialPort {
-public:
-    FuzzPort(const std::uint8_t* data, std::size_t size, FuzzClock& clock)
-        : data_(data)
-        , size_(size)
-        , clock_(clock)
-    {
-    }
-    bool Open(const std::string&) override
-    {
-        open_ = true;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    void Close() override { open_ = false; }
-    int BytesWaiting() override { return static_cast<int>(input_.size()); }
-    int Read(std::uint8_t* buffer, int maxBytes) override
-    {
-        int n = 0;
-        while (n < maxBytes && !input_.empty()) {
-            buffer[n++] = input_.front();
-            input_.pop_front();
+// write failure, bit 6 nothing at all), then those bytes; once the input is
+// used up the port stays silent.
+std::deque<tvx::ScriptedReply> Replies(const std::uint8_t* data, std::size_t size)
+{
+    std::deque<tvx::ScriptedReply> replies;
+    for (std::size_t pos = 0; pos < size;) {
+        const std::uint8_t control = data[pos++];
+        tvx::ScriptedReply reply;
+        reply.DelayMs = 0;
+        if (control & 0x20) {
+            reply.WriteFails = true;
+        } else if (!(control & 0x40)) {
+            reply.LineError = (control & 0x10) != 0;
+            const std::size_t count = std::min<std::size_t>((control & 0x0F) + 8u, size - pos);
+            reply.Bytes.assign(data + pos, data + pos + count);
+            pos += count;
         }
-        return n;
+        replies.push_back(std::move(reply));
     }
-    bool Write(const std::uint8_t*, int) override
-    {
-        if (pos_ >= size_)
-            return true; // silent from here on
-        const std::uint8_t control = data_[pos_++];
-        if (control & 0x20)
-            return false;
-        if (control & 0x40)
-            return true;
-        lineError_ = (control & 0x10) != 0;
-        const std::size_t count = std::min<std::size_t>((control & 0x0F) + 8u, size_ - pos_);
-        input_.insert(input_.end(), data_ + pos_, data_ + pos_ + count);
-        pos_ += count;
-        return true;
-    }
-    void DiscardInput() override { input_.clear(); }
-    bool TakeLineError() override
-    {
-        const bool e = lineError_;
-        lineError_ = false;
-        return e;
-    }
-    void WaitForData(int timeoutMs) override { clock_.now += timeoutMs; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-    FuzzClock& clock_;
-    std::deque<std::uint8_t> input_;
-    bool open_ = false;
-    bool lineError_ = false;
-};
+    return replies;
+}
 
 // The shipped tables' shape: codes 0..76 to PC characters, 0 for none.
 tvx::CharTables Tables()
@@ -126,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.SelectedDevice = (setup >> 1) & 0x1F;
     job.ComPort = 3;
     job.NamesFile = "/proc/self/no-such-folder/TFZnames.tnf"; // never written
-    FuzzClock clock;
-    FuzzPort port(data + 1, size - 1, clock);
+    tvx::FakeClock clock;
+    tvx::ScriptedPort port(clock);
+    port.Replies = Replies(data + 1, size - 1);
     tvx::DeviceLink link(port, tvx::TrelvoPollIntervalMs, clock);
     tvx::TransferProgress progress;
     const tvx::TransferResult result = tvx::RunTransfer(job, link, *table, tables, progress);

@@ -1,4 +1,5 @@
 #include "char_tables.h"
+#include "shipped_tables.h"
 #include "test_dir.h"
 
 #include <fstream>
@@ -9,13 +10,6 @@
 using namespace tvx;
 
 namespace {
-
-CharTables ShippedTables()
-{
-    CharTables t;
-    LoadCharTables(TVX_ASSET_SOURCE_DIR, t);
-    return t;
-}
 
 } // namespace
 

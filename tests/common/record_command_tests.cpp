@@ -1,18 +1,13 @@
 #include "control_status.h"
+#include "record_builder.h"
 #include "record_commands.h"
+#include "shipped_tables.h"
 
 #include <gtest/gtest.h>
 
 using namespace tvx;
 
 namespace {
-
-CharTables ShippedTables()
-{
-    CharTables t;
-    LoadCharTables(TVX_ASSET_SOURCE_DIR, t);
-    return t;
-}
 
 StatusReply Throttle(int modelIndex, int major, int minor)
 {
@@ -107,14 +102,6 @@ TEST(RecordCommands, ReadRequestsAndDataReply)
     r.Name = "Kö 4711";
     r.Text = "bleibt";
     StoreDataReply(SealedFrame({ 5, 1, 2, 125, 0, 60, 80, 120, 10, 5 }), r);
-    EXPECT_EQ(r.Mode, 2);
-    EXPECT_FLOAT_EQ(r.Umax, 12.5f);
-    EXPECT_FLOAT_EQ(r.Umin, 0.0f);
-    EXPECT_FLOAT_EQ(r.Uimp, 6.0f);
-    EXPECT_EQ(r.FrqA, 80.0f);
-    EXPECT_EQ(r.FrqB, 120.0f);
-    EXPECT_EQ(r.Tbes, 10.0f);
-    EXPECT_EQ(r.Tbre, 5.0f);
-    EXPECT_EQ(r.Name, "Kö 4711");
-    EXPECT_EQ(r.Text, "bleibt");
+    EXPECT_EQ(
+        r, Record("Kö 4711").Mode(2).Volts(12.5f, 0.0f, 6.0f).Hertz(80, 120).Seconds(10, 5).Text("bleibt").Build());
 }

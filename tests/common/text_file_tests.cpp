@@ -43,6 +43,22 @@ TEST(TextFile, IntegerLines)
         EXPECT_EQ(ParseIntegerLine(c.line), c.value) << '"' << c.line << '"';
 }
 
+// A save replaces the file by renaming: the other names of the old file
+// (hard links) keep the old contents instead of being written through.
+TEST(TextFile, ASaveSplitsAHardLink)
+{
+    TestDir dir;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Loks.tfz", "old\r\n"));
+    std::filesystem::create_hard_link(dir / "Loks.tfz", dir / "Kopie.tfz");
+
+    ASSERT_TRUE(WriteFileAtomically(dir / "Loks.tfz", "new\r\n"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(dir / "Loks.tfz", bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+    ASSERT_TRUE(ReadFileBytes(dir / "Kopie.tfz", bytes));
+    EXPECT_EQ(bytes, "old\r\n");
+}
+
 TEST(TextFile, WritingThroughALinkReplacesTheLinkedFile)
 {
 #ifdef _WIN32

@@ -1,7 +1,7 @@
 #include "device_scan.h"
 
 #include "device_link.h"
-#include "scripted_ports.h"
+#include "scripted_port.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ struct Recorded {
 
 TEST(SearchDevices, RepliesFileThemselvesUnderTheirAddress)
 {
-    ScriptedPorts ports;
-    CountingClock clock;
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
     std::vector<std::uint8_t> garbled = StatusReplyBytes(1, 0);
     garbled[10] ^= 1;
     ports.Answers["COM2"] = StatusReplyBytes(5, 0);
@@ -69,8 +69,8 @@ TEST(SearchDevices, ABusyPortKeepsItsEntry)
 {
     // Trelvi windows of a crashed Trelvo hold COM2 and COM5: their throttles
     // cannot answer, yet their entries must not lose the ports.
-    ScriptedPorts ports;
-    CountingClock clock;
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
     ports.Busy = { "COM2", "COM5", "COM8" };
     ports.Answers["COM3"] = StatusReplyBytes(4, 0); // entry 4's throttle moved from COM5 to COM3
     ports.Answers["COM6"] = StatusReplyBytes(7, 0); // entry 7's throttle now on COM6
@@ -102,8 +102,8 @@ TEST(SearchDevices, ABusyPortKeepsItsEntry)
 
 TEST(CheckDevices, EachEntryShowsTheOutcomeOnItsOwnPort)
 {
-    ScriptedPorts ports;
-    CountingClock clock;
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
     std::vector<std::uint8_t> garbled = StatusReplyBytes(2, 0);
     garbled[3] ^= 1;
     ports.Answers["COM1"] = StatusReplyBytes(1, 0, 0); // acknowledge is not tested here
@@ -158,8 +158,8 @@ std::vector<std::string> Devices(const std::vector<PortDenial>& denials)
 
 TEST(ScanPermission, PortsThisUserMayNotOpenAreNamedOnce)
 {
-    ScriptedPorts ports;
-    CountingClock clock;
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
     ports.Answers["COM2"] = StatusReplyBytes(5, 0);
     ports.Denied["COM3"] = { "/dev/ttyUSB0", "dialout" };
     ports.Denied["COM4"] = { "/dev/ttyUSB1", "dialout" };
@@ -200,8 +200,8 @@ TEST(ScanLocks, ALockThatCannotBeTakenOverKeepsTheEntryAndIsNamed)
 {
     // Another user's lock of an ended program (a crashed "sudo trelvo")
     // holds COM3 and COM7; the search must not cost entry 2 its port.
-    ScriptedPorts ports;
-    CountingClock clock;
+    FakeClock clock;
+    ScriptedPort ports(clock, {});
     ports.StuckLocks["COM3"] = "/run/lock/LCK..ttyUSB0";
     ports.StuckLocks["COM7"] = "/run/lock/LCK..ttyUSB1";
     ports.Denied["COM4"] = { "/dev/ttyS0", "dialout" };

@@ -170,6 +170,22 @@ protected:
     {
         return QTest::qWaitFor([&] { return dialogs.Shown.size() >= count; }, 15000);
     }
+    // Until Trelvo has dealt with the end of the window: its record is gone
+    // once no stop is owed for it any more (any stop of Trelvo's is out by
+    // then), and what Trelvo had to say about it has reached the window
+    // thread.
+    bool WaitUntilEndDealtWith(long pid)
+    {
+        const bool done = QTest::qWaitFor(
+            [&] {
+                const std::vector<RegisteredThrottle> records = ReadThrottleRegistry(ThrottleRegistryFolder());
+                return std::none_of(
+                    records.begin(), records.end(), [pid](const RegisteredThrottle& r) { return r.Pid == pid; });
+            },
+            15000);
+        QCoreApplication::sendPostedEvents();
+        return done;
+    }
 
     // Throttles "Halle", "Keller" and "Hof" on COM1 to COM3, their trains
     // running at 96 before any window drives them.
@@ -272,7 +288,7 @@ TEST_F(StopDrill, AWindowWhoseDisplayGoesAwayStopsItsTrain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsRunning(); }, 10000));
     EXPECT_EQ(sim.Requests(Port(4)).last(), StopFrame);
     EXPECT_EQ(SetPoint(4), 0);
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitUntilEndDealtWith(window->Pid()));
     EXPECT_TRUE(dialogs.Shown.empty()) << "it stopped its train itself and said so";
 }
 
@@ -436,7 +452,7 @@ TEST_F(StopDrill, KilledTrelviHasItsTrainStoppedAndIsReportedAClosedOneIsNot)
     const auto closed = state.DeviceTable[5].Program;
     ::kill(static_cast<pid_t>(closed->Pid()), SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed->IsRunning(); }, 10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitUntilEndDealtWith(closed->Pid()));
     EXPECT_EQ(sim.Requests(Port(6)).filter(StopFrame).size(), 1);
     EXPECT_EQ(sim.Requests(Port(6)).last(), StopFrame);
     EXPECT_EQ(SetPoint(6), 0);

@@ -1,6 +1,6 @@
 #include "control_status.h"
 #include "device_link.h"
-#include "fake_serial_port.h"
+#include "scripted_port.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ const LinkFrame GoodReply { 1, 1, 0, 0, 0, 0, 120, 5, 1, 74, 0 };
 class ExchangeTest : public ::testing::Test {
 protected:
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     DeviceLink link { port, TrelvoPollIntervalMs, clock };
 
     void SetUp() override
@@ -125,7 +125,7 @@ TEST(ExchangeDeadline, SameBoundForBothPollingIntervals)
         for (const auto& [delay, expected] :
             { std::pair { 201, LinkResult::Ok }, std::pair { 202, LinkResult::NoReply } }) {
             FakeClock clock;
-            FakeSerialPort port { clock };
+            ScriptedPort port { clock };
             DeviceLink link { port, interval, clock };
             link.SetPortNumber(3);
             ASSERT_TRUE(link.OpenDevicePort());
@@ -213,7 +213,7 @@ TEST_F(ExchangeTest, ClosedPortReportsPortErrorAndReopensWithoutSending)
 TEST(DeviceLinkPorts, PortNamesAndPortZero)
 {
     FakeClock clock;
-    FakeSerialPort port(clock);
+    ScriptedPort port(clock);
     DeviceLink link(port, TrelviPollIntervalMs, clock);
     EXPECT_EQ(PortName(3), "COM3");
     EXPECT_EQ(PortName(12), "COM12");

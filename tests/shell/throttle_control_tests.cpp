@@ -1,6 +1,7 @@
 #include "throttle_control.h"
 
 #include "control_status.h"
+#include "fake_clock.h"
 #include "qt_serial_port.h"
 #include "sim_process.h"
 #include "stop_wait_window.h"
@@ -19,23 +20,6 @@
 
 namespace tvx {
 namespace {
-
-// Real time, but notes each sleep and whether the wait window was up then.
-class SpyClock final : public Clock {
-public:
-    std::int64_t NowMs() override { return SystemClock().NowMs(); }
-    void SleepMs(int ms) override
-    {
-        Sleeps.push_back(ms);
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("StopWaitWindow") && w->isVisible())
-                WaitWindowTitles << w->windowTitle();
-        }
-        SystemClock().SleepMs(ms);
-    }
-    std::vector<int> Sleeps;
-    QStringList WaitWindowTitles;
-};
 
 class DriveButtonTest : public ThrottleTest {
 protected:
@@ -151,8 +135,23 @@ protected:
         ::kill(static_cast<pid_t>(throttle->Pid()), signal);
     }
 
+    // Real time, but notes each sleep and whether the wait window was up then.
+    FakeClock SpyClock()
+    {
+        FakeClock clock;
+        clock.PassesRealTime = true;
+        clock.OnSleep = [this](int) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("StopWaitWindow") && w->isVisible())
+                    waitWindowTitles_ << w->windowTitle();
+            }
+        };
+        return clock;
+    }
+
     SimProcess sim_;
-    SpyClock clock_;
+    QStringList waitWindowTitles_;
+    FakeClock clock_ = SpyClock();
 };
 
 TEST_F(CloseAllTest, WithoutStartedThrottlesOnlyResetsTheCounters)
@@ -166,7 +165,7 @@ TEST_F(CloseAllTest, WithoutStartedThrottlesOnlyResetsTheCounters)
     EXPECT_EQ(state_->NextSlot, 0);
     EXPECT_EQ(state_->SelectedDevice, 0);
     EXPECT_TRUE(clock_.Sleeps.empty());
-    EXPECT_TRUE(clock_.WaitWindowTitles.isEmpty());
+    EXPECT_TRUE(waitWindowTitles_.isEmpty());
     EXPECT_TRUE(sim_.Requests(QStringLiteral("COM3")).isEmpty());
 }
 
@@ -197,7 +196,7 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
         waited += clock_.Sleeps[i];
     }
     EXPECT_EQ(waited, 500);
-    EXPECT_EQ(clock_.WaitWindowTitles.value(0), QStringLiteral("Bitte warten..."));
+    EXPECT_EQ(waitWindowTitles_.value(0), QStringLiteral("Bitte warten..."));
     const QString stop = LogHex(ImmediateStopRequest());
     EXPECT_EQ(stop, QStringLiteral("01 00 00 01 00 01 00 00 00 00 01"));
     EXPECT_EQ(sim_.Requests(QStringLiteral("COM3")), QStringList({ stop }));

@@ -1,81 +1,54 @@
 #include "sim_process.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QThread>
+
+#include <string>
+#include <vector>
 
 namespace tvx {
 
-SimProcess::SimProcess() = default;
-
-SimProcess::~SimProcess()
+SimProcess::SimProcess()
 {
-    Stop();
+    runner_.ForwardErrors = true;
+}
+
+SimProcess::~SimProcess() = default;
+
+QString SimProcess::WorkDir() const
+{
+    return QString::fromStdString(runner_.Dir());
 }
 
 QString SimProcess::PortDir() const
 {
-    return QDir(dir_.path()).filePath(QStringLiteral("ports"));
+    return QString::fromStdString(runner_.PortDir());
 }
 
 QString SimProcess::LogPath() const
 {
-    return QDir(dir_.path()).filePath(QStringLiteral("sim.log"));
+    return QString::fromStdString(runner_.LogPath());
 }
 
 bool SimProcess::Start(const QStringList& throttles, const QStringList& extraArgs)
 {
     Stop();
-    QDir(dir_.path()).mkpath(QStringLiteral("ports"));
-    process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args;
-    args << QStringLiteral("--port-dir") << PortDir() << QStringLiteral("--log") << LogPath()
-         << QStringLiteral("--control") << QStringLiteral("-") << extraArgs << throttles;
-    process_->start(QStringLiteral(TVX_BIN_DIR "/tvxsim"), args);
-    if (!process_->waitForStarted(5000))
-        return false;
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!out.contains("ready\n") && !deadline.hasExpired()) {
-        if (!process_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-        out += process_->readAllStandardOutput();
-    }
-    return out.contains("ready\n");
+    std::vector<std::string> args;
+    for (const QString& a : extraArgs + throttles)
+        args.push_back(a.toStdString());
+    return runner_.Start(args);
 }
 
 void SimProcess::Stop()
 {
-    if (!process_)
-        return;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(5000)) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
-    }
-    process_.reset();
+    runner_.Stop();
 }
 
 bool SimProcess::Control(const QString& line)
 {
-    if (!process_ || process_->state() != QProcess::Running)
-        return false;
     // The simulator answers each control line with "ok" or "error ..." on stdout.
-    process_->readAllStandardOutput();
-    process_->write((line + QLatin1Char('\n')).toUtf8());
-    process_->waitForBytesWritten(2000);
-    QByteArray out;
-    QDeadlineTimer deadline(5000);
-    while (!out.contains('\n') && !deadline.hasExpired()) {
-        if (!process_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-        out += process_->readAllStandardOutput();
-    }
-    return out.startsWith("ok");
+    runner_.DiscardOutput();
+    const std::string answer = runner_.Control(line.toStdString());
+    return answer.rfind("ok", 0) == 0;
 }
 
 QStringList SimProcess::LogLines() const

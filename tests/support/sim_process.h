@@ -1,14 +1,12 @@
-// Runs tvxsim for a test: a private port folder, a log and a control channel.
+// tvxsim for the Qt tests, started by SimRunner: a private port folder, a
+// log and a control channel, in Qt's types.
 #pragma once
 
 #include "link_frame.h"
+#include "sim_runner.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace tvx {
 
@@ -34,11 +32,10 @@ public:
     QStringList RequestsWithCode(const QString& port, const char* code) const;
 
     QString LogPath() const;
-    QString WorkDir() const { return dir_.path(); }
+    QString WorkDir() const;
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    SimRunner runner_;
 };
 
 // A frame as the simulator's log shows it: sealed, "01 00 ... 01".

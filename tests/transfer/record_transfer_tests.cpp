@@ -1,9 +1,11 @@
 // The transfer sequence against a scripted port: what goes out, what the
 // table and the names file hold afterwards, and where each failure stops it.
 #include "control_status.h"
-#include "fake_serial_port.h"
+#include "record_builder.h"
 #include "record_commands.h"
 #include "record_transfer.h"
+#include "scripted_port.h"
+#include "shipped_tables.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "vehicle_files.h"
@@ -40,7 +42,7 @@ struct Recorder final : TransferProgress {
     void End() override { Events.push_back("end"); }
     // How many requests had gone out at each call.
     void AwaitingReply() override { WrittenAtAwait.push_back(Port ? Port->Written.size() : 0); }
-    const FakeSerialPort* Port = nullptr;
+    const ScriptedPort* Port = nullptr;
     std::vector<std::size_t> WrittenAtAwait;
 };
 
@@ -48,7 +50,7 @@ class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadCharTables(TVX_ASSET_SOURCE_DIR, tables);
+        tables = ShippedTables();
         table = std::make_unique<RecordTable>();
         for (int n = 0; n <= RecordCount; ++n)
             SetRecordDefaults(*table, n);
@@ -82,6 +84,17 @@ protected:
         }
         Reply(SealedFrame({ 1, 1 }));
     }
+    // Record n as that Download leaves it; a download empties the free text.
+    static VehicleRecord Downloaded(int n)
+    {
+        return Record(("Lok " + std::to_string(n) + "     ").substr(0, 8))
+            .Mode(2)
+            .Volts(12.5f, 0.0f, 6.0f)
+            .Hertz(80, 120)
+            .Seconds(10, 5)
+            .Text("")
+            .Build();
+    }
     void ScriptUpload(int address, int model, int major, int minor)
     {
         Reply(Status(address, model, major, minor));
@@ -102,7 +115,7 @@ protected:
     CharTables tables;
     std::unique_ptr<RecordTable> table;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     DeviceLink link { port, TrelvoPollIntervalMs, clock };
     Recorder progress;
     TransferJob job;
@@ -131,19 +144,8 @@ TEST_F(TransferTest, DownloadFillsTheTableAndWritesTheNamesFile)
     EXPECT_EQ(progress.Records.back(), 255);
     EXPECT_EQ(progress.Changes, 255);
 
-    for (int n : { 1, 7, 255 }) {
-        const VehicleRecord& r = Rec(n);
-        EXPECT_EQ(r.Name, ("Lok " + std::to_string(n) + "     ").substr(0, 8)) << n;
-        EXPECT_EQ(r.Mode, 2);
-        EXPECT_FLOAT_EQ(r.Umax, 12.5f);
-        EXPECT_FLOAT_EQ(r.Umin, 0.0f);
-        EXPECT_FLOAT_EQ(r.Uimp, 6.0f);
-        EXPECT_EQ(r.FrqA, 80.0f);
-        EXPECT_EQ(r.FrqB, 120.0f);
-        EXPECT_EQ(r.Tbes, 10.0f);
-        EXPECT_EQ(r.Tbre, 5.0f);
-        EXPECT_EQ(r.Text, "") << "a download empties the free text";
-    }
+    for (int n : { 1, 7, 255 })
+        EXPECT_EQ(Rec(n), Downloaded(n)) << n;
     std::string names;
     ASSERT_TRUE(ReadFileBytes(dir / "TFZnames5.tnf", names));
     EXPECT_EQ(names.substr(0, 20), "Lok 1   \r\nLok 2   \r\n");
@@ -284,15 +286,9 @@ TEST_F(TransferTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
     SilenceRequest(15); // ReadVehicleData of record 7
     Rec(7).Umax = 9.0f;
     ASSERT_EQ(Run(TransferKind::Download).Outcome, TransferOutcome::Aborted);
-    for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(Rec(n).Name, ("Lok " + std::to_string(n) + "   ")) << n;
-        EXPECT_FLOAT_EQ(Rec(n).Umax, 12.5f) << n;
-        EXPECT_EQ(Rec(n).Text, "") << n;
-    }
-    EXPECT_EQ(Rec(7).Name, "Lok 7   ");
-    EXPECT_EQ(Rec(7).Text, "");
-    EXPECT_FLOAT_EQ(Rec(7).Umax, 9.0f) << "old values";
-    EXPECT_EQ(Rec(7).Mode, 1);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(Rec(n), Downloaded(n)) << n;
+    EXPECT_EQ(Rec(7), Record("Lok 7   ").Volts(9.0f, 0.0f, 6.0f).Text("").Build()) << "its name, old values";
     EXPECT_EQ(Rec(8).Name, "alt8");
     EXPECT_EQ(Rec(8).Text, "Notiz");
     EXPECT_EQ(Rec(255).Name, "alt255");

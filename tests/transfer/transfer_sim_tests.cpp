@@ -6,6 +6,7 @@
 #include "management_fixture.h"
 #include "messages.h"
 #include "paint_count.h"
+#include "record_builder.h"
 #include "sim_process.h"
 #include "test_dir.h"
 #include "text_file.h"
@@ -151,17 +152,16 @@ TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
         const StoredRecord& s = stored[static_cast<std::size_t>(n)];
         ThrottleName codes {};
         std::copy(s.begin(), s.begin() + 8, codes.begin());
-        const VehicleRecord& r = Rec(n);
-        EXPECT_EQ(r.Name, DecodeVehicleName(codes, state->Tables)) << n;
-        EXPECT_EQ(r.Mode, s[8]) << n;
-        EXPECT_EQ(r.Umax, static_cast<float>(s[9]) / 10.0f) << n;
-        EXPECT_EQ(r.Umin, static_cast<float>(s[10]) / 10.0f) << n;
-        EXPECT_EQ(r.Uimp, static_cast<float>(s[11]) / 10.0f) << n;
-        EXPECT_EQ(r.FrqA, static_cast<float>(s[12])) << n;
-        EXPECT_EQ(r.FrqB, static_cast<float>(s[13])) << n;
-        EXPECT_EQ(r.Tbes, static_cast<float>(s[14])) << n;
-        EXPECT_EQ(r.Tbre, static_cast<float>(s[15])) << n;
-        EXPECT_EQ(r.Text, "") << n;
+        const auto f = [&s](std::size_t i) { return static_cast<float>(s[i]); };
+        EXPECT_EQ(Rec(n),
+            Record(DecodeVehicleName(codes, state->Tables))
+                .Mode(s[8])
+                .Volts(f(9) / 10.0f, f(10) / 10.0f, f(11) / 10.0f)
+                .Hertz(f(12), f(13))
+                .Seconds(f(14), f(15))
+                .Text("")
+                .Build())
+            << n;
     }
     EXPECT_EQ(Rec(1).Name, ToWin1252(QStringLiteral("Köf Ü 3 ")));
     EXPECT_EQ(Rec(2).Name, "BR 218  ") << "the throttle keeps the filling blanks";
@@ -408,16 +408,16 @@ TEST_F(TransferSimTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
 
     ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(Rec(n).Name, "Tfz " + std::to_string(n) + "   ") << n;
-        EXPECT_EQ(Rec(n).Mode, 2) << n;
-        EXPECT_EQ(Rec(n).Umax, 10.0f) << n;
-        EXPECT_EQ(Rec(n).Tbes, static_cast<float>(n)) << n;
-        EXPECT_EQ(Rec(n).Text, "") << n;
+        const VehicleRecord downloaded = Record("Tfz " + std::to_string(n) + "   ")
+                                             .Mode(2)
+                                             .Volts(10.0f, 1.0f, 6.0f)
+                                             .Hertz(80, 90)
+                                             .Seconds(static_cast<float>(n), 5)
+                                             .Text("")
+                                             .Build();
+        EXPECT_EQ(Rec(n), downloaded) << n;
     }
-    EXPECT_EQ(Rec(7).Name, "Tfz 7   ");
-    EXPECT_EQ(Rec(7).Text, "");
-    EXPECT_EQ(Rec(7).Mode, 1) << "record 7 keeps its old values";
-    EXPECT_EQ(Rec(7).Umax, 12.0f);
+    EXPECT_EQ(Rec(7), Record("Tfz 7   ").Text("").Build()) << "record 7 keeps its old values";
     EXPECT_EQ(Rec(8).Name, "Lok8");
     EXPECT_EQ(Rec(8).Text, "Notiz");
     EXPECT_EQ(Rec(255).Name, "Lok255");

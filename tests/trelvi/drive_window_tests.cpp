@@ -3,12 +3,12 @@
 // with their messages.
 #include "control_status.h"
 #include "drive_window.h"
-#include "fake_serial_port.h"
 #include "names_progress_window.h"
 #include "paint_count.h"
 #include "picture_button.h"
 #include "record_commands.h"
 #include "scripted_dialogs.h"
+#include "scripted_port.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "throttle_start.h"
@@ -55,7 +55,7 @@ class DriveWindowTest : public ::testing::Test {
 protected:
     TestDir dir;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     ThrottleSession session { port, dir.Path(), clock };
     ScriptedDialogs dialogs;
     std::unique_ptr<DriveWindow> window;
@@ -304,8 +304,11 @@ TEST_F(DriveWindowTest, FailedNamesLoadLeavesListAndFile)
     Poll(3, 0);
     for (int n = 1; n <= 99; ++n)
         Answer(Bytes(LinkFrame { 4, LowByte(n), 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    bool enabledAtMessage = false;
+    dialogs.OnShow = [&](const ShownDialog&) { enabledAtMessage = window->isEnabled(); };
     QTest::mouseClick(Named<QPushButton>("namesButton"), Qt::LeftButton);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_TRUE(enabledAtMessage) << "the message comes after the window is enabled again";
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
     EXPECT_EQ(dialogs.Shown[0].Text,
         QString::fromUtf8("Übertragung abgebrochen!\nKontrollieren Sie die Fahrregler-Einstellungen."));
@@ -412,7 +415,7 @@ class StartUpTest : public ::testing::Test {
 protected:
     TestDir dir;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     ThrottleSession session { port, dir.Path(), clock };
     ScriptedDialogs dialogs;
 

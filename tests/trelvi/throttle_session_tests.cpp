@@ -2,8 +2,8 @@
 // each event sends and what each reply makes the display show.
 #include "command_line.h"
 #include "control_status.h"
-#include "fake_serial_port.h"
 #include "record_commands.h"
+#include "scripted_port.h"
 #include "test_dir.h"
 #include "text_file.h"
 #include "throttle_channel.h"
@@ -51,7 +51,7 @@ class SessionTest : public ::testing::Test {
 protected:
     TestDir dir;
     FakeClock clock;
-    FakeSerialPort port { clock };
+    ScriptedPort port { clock };
     ThrottleSession session { port, dir.Path(), clock };
 
     void SetUp() override
@@ -550,7 +550,7 @@ TEST(EditDecisionsTest, WhatFollowsTheEditor)
         SCOPED_TRACE(c.Name);
         TestDir dir;
         FakeClock clock;
-        FakeSerialPort port { clock };
+        ScriptedPort port { clock };
         ThrottleSession session { port, dir.Path(), clock };
         session.SetThrottleIndex(Index);
         session.Devices()[Index].ComPort = 1;

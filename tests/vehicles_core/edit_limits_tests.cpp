@@ -1,5 +1,6 @@
 // Taking editor texts over into the working copy, with the corrections and their messages.
 #include "number_text.h"
+#include "record_builder.h"
 #include "vehicle_record.h"
 
 #include <gtest/gtest.h>
@@ -166,13 +167,9 @@ TEST(ApplyEditLimits, ValuesAreTakenUnroundedWithAPointOrAComma)
     for (const auto& c : cases) {
         VehicleRecord copy = DefaultRecord();
         ApplyEditLimits(c.Typed, copy, nullptr);
-        EXPECT_EQ(copy.Umax, c.Umax) << c.Typed.Umax;
-        EXPECT_EQ(copy.Umin, c.Umin) << c.Typed.Umin;
-        EXPECT_EQ(copy.Uimp, c.Uimp) << c.Typed.Uimp;
-        EXPECT_EQ(copy.FrqA, c.FrqA) << c.Typed.FrqA;
-        EXPECT_EQ(copy.FrqB, c.FrqB) << c.Typed.FrqB;
-        EXPECT_EQ(copy.Tbes, c.Tbes) << c.Typed.Tbes;
-        EXPECT_EQ(copy.Tbre, c.Tbre) << c.Typed.Tbre;
+        EXPECT_EQ(copy,
+            Record("Lok").Volts(c.Umax, c.Umin, c.Uimp).Hertz(c.FrqA, c.FrqB).Seconds(c.Tbes, c.Tbre).Text("").Build())
+            << c.Typed.Umax;
     }
 }
 

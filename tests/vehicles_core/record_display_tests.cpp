@@ -1,4 +1,5 @@
 // How a record appears in the lists, the printout and the status bar.
+#include "record_builder.h"
 #include "vehicle_record.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,14 @@ namespace {
 
 VehicleRecord SampleRecord(int mode)
 {
-    VehicleRecord r;
-    r.Name = "K\xF6"
-             "f II";
-    r.Mode = mode;
-    r.Umax = 14.04f;
-    r.Umin = 2.25f;
-    r.Uimp = 7.0f;
-    r.FrqA = 60.4f;
-    r.FrqB = 80.5f;
-    r.Tbes = 12.5f;
-    r.Tbre = 3.0f;
-    r.Text = "Rangierlok \x80";
-    return r;
+    return Record("K\xF6"
+                  "f II")
+        .Mode(mode)
+        .Volts(14.04f, 2.25f, 7.0f)
+        .Hertz(60.4f, 80.5f)
+        .Seconds(12.5f, 3.0f)
+        .Text("Rangierlok \x80")
+        .Build();
 }
 
 TEST(RowTexts, DependOnTheMode)

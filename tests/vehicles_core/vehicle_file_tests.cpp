@@ -1,4 +1,5 @@
 // Vehicle files: the exact bytes written, reading them back, and damaged files.
+#include "record_builder.h"
 #include "vehicle_files.h"
 
 #include "test_dir.h"
@@ -131,13 +132,8 @@ TEST_F(VehicleFileTest, ShortAndDamagedFilesReadAsFarAsTheyGo)
     RecordTable table = DefaultTable();
     table[3].Text = "alt";
     ParseVehicleFile(firstRecord + "Name2\r\n", table, FirstFileRecord);
-    EXPECT_EQ(table[1].Name, "V200");
-    EXPECT_EQ(table[1].Mode, 2);
-    EXPECT_EQ(table[1].Umax, 14.5f);
-    EXPECT_EQ(table[1].Tbre, 20.0f);
-    EXPECT_EQ(table[2].Name, "Name2");
-    EXPECT_EQ(table[2].Mode, 0);
-    EXPECT_EQ(table[2].Umax, 0.0f);
+    EXPECT_EQ(table[1], Record("V200").Mode(2).Volts(14.5f, 1.5f, 6.0f).Hertz(40, 60).Seconds(10, 20).Text("").Build());
+    EXPECT_EQ(table[2], Record("Name2", VehicleRecord {}).Build());
     for (int n = 3; n <= RecordCount; ++n) {
         VehicleRecord zero;
         ASSERT_EQ(table[n], zero) << n; // names empty, numbers 0, texts cleared
@@ -149,15 +145,7 @@ TEST_F(VehicleFileTest, ShortAndDamagedFilesReadAsFarAsTheyGo)
         RecordTable t {};
         ParseVehicleFile(
             RecordLines({ "BR 01", "2.6", "12,5", "3 V", "x", "1e2", "-5", "", "7.9" }, end), t, FirstFileRecord);
-        EXPECT_EQ(t[1].Name, "BR 01");
-        EXPECT_EQ(t[1].Mode, 3);
-        EXPECT_EQ(t[1].Umax, 12.0f);
-        EXPECT_EQ(t[1].Umin, 3.0f);
-        EXPECT_EQ(t[1].Uimp, 0.0f);
-        EXPECT_EQ(t[1].FrqA, 100.0f);
-        EXPECT_EQ(t[1].FrqB, -5.0f);
-        EXPECT_EQ(t[1].Tbes, 0.0f);
-        EXPECT_EQ(t[1].Tbre, 7.9f);
+        EXPECT_EQ(t[1], Record("BR 01").Mode(3).Volts(12, 3, 0).Hertz(100, -5).Seconds(0, 7.9f).Text("").Build());
     }
 }
 

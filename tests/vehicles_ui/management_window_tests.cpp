@@ -295,6 +295,25 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
     EXPECT_EQ(label, QStringLiteral("Tfz Nr. 0"));
 }
 
+// A close request (a window manager's close box) is ignored while the editor
+// has the window disabled.
+TEST_F(ManagementTest, ACloseRequestIsIgnoredWhileTheEditorIsOpen)
+{
+    OpenWindow();
+    bool asked = false;
+    bool stayed = false;
+    WhileEditorOpen(
+        [&](VehicleEditor&) {
+            asked = true;
+            window->close();
+            stayed = window->isVisible();
+        },
+        [&] { QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, RowPoint(1)); });
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(ManagementTest, OnlyTheLeftButtonMovesTheHighlight)
 {
     OpenWindow();

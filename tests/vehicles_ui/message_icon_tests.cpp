@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tvx {
 namespace {
 
@@ -50,6 +52,31 @@ TEST(MessageIcon, TitlesReadAsTheUserSeesThem)
 
 // A warning that arrives in the middle of other work stands in nobody's way:
 // not modal, not taking the keys, and one box for what comes meanwhile.
+// "No" may discard the user's work (the question when the management window
+// closes), so Esc and the close box must answer neither Yes nor No.
+TEST(YesNoQuestion, EscAndTheCloseBoxAnswerNeither)
+{
+    const std::function<void(QMessageBox*)> actions[] = {
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox* box) { box->close(); },
+    };
+    for (const auto& act : actions) {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                act(box);
+        });
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.AskYesNo(nullptr, WarningTitle, QStringLiteral("Speichern?")), Answer::Cancel);
+    }
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.AskYesNo(nullptr, WarningTitle, QStringLiteral("Speichern?")), Answer::Yes)
+        << "Yes is the default";
+}
+
 TEST(Notice, NeitherBlocksNorTakesTheKeysAndGathersWhatComesWhileOpen)
 {
     QWidget work;

@@ -2,6 +2,7 @@
 // dialog seam and read back with pdftotext.
 #include "management_fixture.h"
 #include "program_info.h"
+#include "record_builder.h"
 #include "record_printing.h"
 
 #include <QDate>
@@ -85,19 +86,15 @@ TEST(PrintFooter, NamesOnlyTheSupplierPartsThatAreSet)
 TEST_F(PrintingTest, AllRecordsWithHeaderRowsFreeTextAndFooter)
 {
     OpenWindow();
-    VehicleRecord& r = Rec(2);
-    r.Name = "K\xF6"
-             "f II"; // Köf II
-    r.Mode = 3;
-    r.Umax = 14.04f;
-    r.Umin = 2.25f;
-    r.Uimp = 7.0f;
-    r.FrqA = 60.4f;
-    r.FrqB = 80.5f;
-    r.Tbes = 12.5f;
-    r.Tbre = 3.0f;
-    r.Text = "F\xFCr Gleis 3, Stra\xDF"
-             "e"; // Für Gleis 3, Straße
+    Rec(2) = Record("K\xF6"
+                    "f II") // Köf II
+                 .Mode(3)
+                 .Volts(14.04f, 2.25f, 7.0f)
+                 .Hertz(60.4f, 80.5f)
+                 .Seconds(12.5f, 3.0f)
+                 .Text("F\xFCr Gleis 3, Stra\xDF"
+                       "e") // Für Gleis 3, Straße
+                 .Build();
     Rec(255).Name = "Ende";
     // The header shows the name part of the current file.
     dialogs.FileNames = { dir.filePath(QStringLiteral("Loks S\u00fcd.tfz")) };

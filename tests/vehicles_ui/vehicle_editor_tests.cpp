@@ -1,3 +1,4 @@
+#include "record_builder.h"
 #include "scripted_dialogs.h"
 #include "ui_test_helpers.h"
 #include "vehicle_editor.h"
@@ -57,19 +58,14 @@ void ChooseMode(VehicleEditor& e, int position)
 
 VehicleRecord Sample(int mode)
 {
-    VehicleRecord r = DefaultRecord();
-    r.Name = "V200";
-    r.Mode = mode;
-    r.Umax = 12.34f;
-    r.Umin = 1.5f;
-    r.Uimp = 7.0f;
-    r.FrqA = 49.6f;
-    r.FrqB = 60.0f;
-    r.Tbes = 3.0f;
-    r.Tbre = 4.0f;
-    r.Text = "Br\xfc"
-             "cke"; // Windows-1252 "Brücke"
-    return r;
+    return Record("V200")
+        .Mode(mode)
+        .Volts(12.34f, 1.5f, 7.0f)
+        .Hertz(49.6f, 60.0f)
+        .Seconds(3.0f, 4.0f)
+        .Text("Br\xfc"
+              "cke") // Windows-1252 "Brücke"
+        .Build();
 }
 
 class EditorTest : public ::testing::Test {

@@ -20,7 +20,7 @@ QString InstalledAssetDir(const QString& programDir)
 
 QString FindAssetDir(const QString& workDir, const QString& programDir)
 {
-    const QString inWorkDir = QDir(workDir).absoluteFilePath(QStringLiteral("Assets"));
+    QString inWorkDir = QDir(workDir).absoluteFilePath(QStringLiteral("Assets")); // returned, so not const: it moves
     const QString candidates[] = {
         inWorkDir,
         QDir(programDir).absoluteFilePath(QStringLiteral("Assets")),

@@ -1,5 +1,7 @@
-// Runs the built tvxsim as a child process for a test and talks to its
-// pseudo-terminals with plain POSIX calls.
+// The one starter of tvxsim for the tests and the benchmarks: the built
+// simulator as a child process in a private folder (its port links, its
+// log), and its pseudo-terminals reached with plain POSIX calls. Qt tests
+// use it through SimProcess.
 #pragma once
 
 #include "link_frame.h"
@@ -28,6 +30,9 @@ public:
     int Stop();
     int ExitCode() const { return exitCode_; }
     std::string ErrorText() const;
+    // Its error output goes to the caller's instead of ErrorText (set
+    // before Start), so that a test's log shows the simulator's complaints.
+    bool ForwardErrors = false;
 
     // One control line on standard input and the answer line.
     std::string Control(const std::string& line);
@@ -38,6 +43,8 @@ public:
     std::size_t SendWithoutWaiting(const std::string& text);
     // Bytes on its standard output that nobody has read yet.
     int UnreadOutput() const;
+    // Drops what it wrote and nobody has read yet.
+    void DiscardOutput();
 
     std::string Dir() const { return dir_; }
     std::string PortDir() const { return dir_ + "/ports"; }

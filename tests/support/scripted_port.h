@@ -1,10 +1,15 @@
-// A scripted serial port with its own clock: replies are queued per request
-// and delivered after a delay measured on the fake clock, so the reply wait
-// runs without real time passing.
+// The one scripted serial port of the tests. A port answers a request with
+// the next queued reply, delivered after a delay on the fake clock (the
+// reply wait then runs without real time passing), or, with no reply
+// queued, at once with the fixed answer of its name (the probe and the
+// search: none is a silent device). It notes what was opened and written.
 #pragma once
 
+#include "fake_clock.h"
+#include "link_frame.h"
 #include "serial_port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,31 +18,43 @@
 
 namespace tvx {
 
-class FakeClock final : public Clock {
-public:
-    std::int64_t NowMs() override { return now; }
-    void SleepMs(int ms) override { now += ms; }
-    std::int64_t now = 1000;
-};
-
 struct ScriptedReply {
     std::vector<std::uint8_t> Bytes;
     int DelayMs = 1; // after the request is written
     bool LineError = false; // the port reports an error when the reply is read
+    bool WriteFails = false; // the driver refuses this request instead
 };
 
-class FakeSerialPort final : public SerialPort {
+// A valid reply from a throttle: acknowledge 1, address and model in byte 7.
+inline std::vector<std::uint8_t> StatusReplyBytes(int address, int modelIndex, std::uint8_t acknowledge = 1)
+{
+    LinkFrame f {};
+    f[0] = acknowledge;
+    f[6] = 120;
+    f[7] = static_cast<std::uint8_t>((modelIndex << 5) | address);
+    f[8] = 1;
+    f[9] = 74;
+    SealFrame(f);
+    return { f.begin(), f.end() };
+}
+
+class ScriptedPort final : public SerialPort {
 public:
-    explicit FakeSerialPort(FakeClock& clock)
-        : clock_(clock)
+    explicit ScriptedPort(FakeClock& clock, std::vector<std::string> existing = { "COM1", "COM2", "COM3" })
+        : Existing(std::move(existing))
+        , clock_(clock)
     {
     }
 
-    // Names that open; everything else fails like a missing port.
-    std::vector<std::string> Existing = { "COM1", "COM2", "COM3" };
+    // Names that open (besides those with an Answer); everything else fails
+    // like a missing port.
+    std::vector<std::string> Existing;
+    // Ports that answer every request at once with the same bytes.
+    std::map<std::string, std::vector<std::uint8_t>> Answers;
     std::deque<ScriptedReply> Replies; // one per request written
     std::vector<std::vector<std::uint8_t>> Written;
-    std::vector<std::string> OpenCalls;
+    std::vector<std::string> OpenCalls; // every attempt
+    std::vector<std::string> Opened; // the attempts that opened
     int CloseCount = 0;
     bool FailWrites = false; // the driver refuses the request (device gone)
 
@@ -45,6 +62,8 @@ public:
     void Inject(const std::vector<std::uint8_t>& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
     std::size_t InputSize() const { return input_.size(); }
 
+    // Ports held by a running program.
+    std::vector<std::string> Busy;
     // Ports this user may not open, with their devices.
     std::map<std::string, PortDenial> Denied;
     // Ports kept busy by a lock that cannot be taken over, with the lock file.
@@ -52,25 +71,27 @@ public:
 
     bool Open(const std::string& name) override
     {
+        Close();
         OpenCalls.push_back(name);
-        open_ = false;
         const auto denied = Denied.find(name);
         denied_ = denied == Denied.end() ? PortDenial() : denied->second;
         const auto stuck = StuckLocks.find(name);
         stuck_ = stuck == StuckLocks.end() ? std::string() : stuck->second;
-        if (!denied_.Device.empty() || !stuck_.empty())
+        busy_ = !stuck_.empty() || std::find(Busy.begin(), Busy.end(), name) != Busy.end();
+        if (!denied_.Device.empty() || busy_)
             return false;
-        for (const auto& e : Existing)
-            if (e == name)
-                open_ = true;
-        return open_;
+        if (Answers.count(name) == 0 && std::find(Existing.begin(), Existing.end(), name) == Existing.end())
+            return false;
+        current_ = name;
+        Opened.push_back(name);
+        return true;
     }
-    bool IsOpen() const override { return open_; }
+    bool IsOpen() const override { return !current_.empty(); }
     void Close() override
     {
-        if (open_)
+        if (!current_.empty())
             ++CloseCount;
-        open_ = false;
+        current_.clear();
     }
     int BytesWaiting() override
     {
@@ -90,12 +111,18 @@ public:
     {
         if (FailWrites)
             return false;
+        if (!Replies.empty() && Replies.front().WriteFails) {
+            Replies.pop_front();
+            return false;
+        }
         Written.emplace_back(data, data + count);
         if (!Replies.empty()) {
             pending_ = Replies.front();
             Replies.pop_front();
             dueAt_ = clock_.now + pending_.DelayMs;
             hasPending_ = true;
+        } else if (const auto answer = Answers.find(current_); answer != Answers.end()) {
+            input_.insert(input_.end(), answer->second.begin(), answer->second.end());
         }
         return true;
     }
@@ -121,7 +148,7 @@ public:
     }
 
     PortDenial DeniedDevice() const override { return denied_; }
-    bool OpenFoundBusy() const override { return !stuck_.empty(); }
+    bool OpenFoundBusy() const override { return busy_; }
     std::string StuckLock() const override { return stuck_; }
 
 private:
@@ -135,7 +162,8 @@ private:
     }
 
     FakeClock& clock_;
-    bool open_ = false;
+    std::string current_;
+    bool busy_ = false;
     PortDenial denied_;
     std::string stuck_;
     std::deque<std::uint8_t> input_;

@@ -36,33 +36,44 @@ SimRunner::~SimRunner()
 
 bool SimRunner::Start(const std::vector<std::string>& args, bool standardArgs)
 {
+    outBuffer_.clear();
     std::vector<std::string> all = { TVX_BIN_DIR "/tvxsim" };
     if (standardArgs)
         all.insert(all.end(), { "--port-dir", PortDir(), "--log", LogPath(), "--control", "-" });
     all.insert(all.end(), args.begin(), args.end());
 
+    // Everything the child needs is made before the fork: a test program
+    // with threads (Qt's) may only make async-signal-safe calls in it. The
+    // pipes close on exec, so no program started later holds them open.
+    std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = dir_ + "/stderr.txt";
+    const int errFile = ForwardErrors ? -1 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         return false;
     pid_ = fork();
     if (pid_ == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        const int errFile = open((dir_ + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errFile, STDERR_FILENO);
-        for (int fd : { in[0], in[1], out[0], out[1], errFile })
-            close(fd);
-        std::vector<char*> argv;
-        argv.reserve(all.size() + 1);
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        if (errFile >= 0)
+            dup2(errFile, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (errFile >= 0)
+        close(errFile);
     close(in[0]);
     close(out[1]);
+    if (pid_ < 0) {
+        close(in[1]);
+        close(out[0]);
+        return false;
+    }
     stdinFd_ = in[1];
     stdoutFd_ = out[0];
     const std::string first = ReadLine(10000);
@@ -142,6 +153,15 @@ int SimRunner::UnreadOutput() const
     int waiting = 0;
     return stdoutFd_ >= 0 && ioctl(stdoutFd_, FIONREAD, &waiting) == 0 ? waiting + static_cast<int>(outBuffer_.size())
                                                                        : 0;
+}
+
+void SimRunner::DiscardOutput()
+{
+    outBuffer_.clear();
+    char buffer[256];
+    pollfd p { stdoutFd_, POLLIN, 0 };
+    while (stdoutFd_ >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && read(stdoutFd_, buffer, sizeof buffer) > 0) {
+    }
 }
 
 std::string SimRunner::Control(const std::string& line)
