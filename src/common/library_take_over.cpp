@@ -1,6 +1,6 @@
 #include "library_take_over.h"
 
-#include <cctype>
+#include "decimal.h"
 
 namespace tvx {
 
@@ -17,14 +17,7 @@ bool InRecordRange(int n)
 
 int TakeOverCount(const std::string& countText)
 {
-    int count = 0;
-    for (char c : countText) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        count = count * 10 + (c - '0');
-        if (count > CountCeiling)
-            count = CountCeiling;
-    }
+    const auto count = static_cast<int>(ReadLeadingDecimal(countText, CountCeiling).Value);
     return count < 1 ? 1 : count;
 }
 
