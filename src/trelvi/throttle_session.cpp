@@ -71,13 +71,13 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
 
 void ThrottleSession::OnTheLine(const std::function<void()>& exchange)
 {
-    exchanging_ = true;
+    line_ = Line::Exchanging;
     exchange();
-    exchanging_ = false;
-    if (stopRequested_) {
+    const bool stopAsked = line_ == Line::ExchangingStopAsked;
+    line_ = Line::Free;
+    if (stopAsked) {
         // Asked for while this exchange was on the line; the caller still
         // gets this exchange's reply.
-        stopRequested_ = false;
         EscapeKey();
     }
 }
@@ -98,8 +98,8 @@ LinkResult ThrottleSession::SendStop()
 
 void ThrottleSession::RequestStop()
 {
-    if (exchanging_) {
-        stopRequested_ = true;
+    if (line_ != Line::Free) {
+        line_ = Line::ExchangingStopAsked;
         return;
     }
     EscapeKey();

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "fonts.h"
+#include "modal_guard.h"
 #include "model_tables.h"
 #include "number_text.h"
 #include "picture_button.h"
@@ -221,13 +222,7 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
     if (host.RecordNumber < 0 || host.RecordNumber >= RecordTableSize || host.RecordNumber == WorkingCopyRecord)
         return;
 
-    std::vector<QPointer<QWidget>> disabled;
-    for (const auto& window : host.DisabledWindows) {
-        if (window && window->isEnabled()) {
-            window->setEnabled(false);
-            disabled.push_back(window);
-        }
-    }
+    ModalGuard modal(host.DisabledWindows);
     if (host.OpenFlag)
         *host.OpenFlag = true;
     table[WorkingCopyRecord] = table[static_cast<std::size_t>(host.RecordNumber)];
@@ -253,10 +248,7 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
 
     if (host.OpenFlag)
         *host.OpenFlag = false;
-    for (const auto& window : disabled) {
-        if (window)
-            window->setEnabled(true);
-    }
+    modal.Release();
     if (host.AfterClosing)
         host.AfterClosing();
 }
