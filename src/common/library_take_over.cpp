@@ -27,7 +27,7 @@ int TakeOverLibraryRecords(RecordTable& table, int& libraryCursor, int& target, 
         return 0;
     int copied = 0;
     for (int pass = 0; pass < count; ++pass) {
-        table[static_cast<std::size_t>(target)] = table[LibraryIndex(libraryCursor)];
+        FileRecord(table, target) = LibraryRecord(table, libraryCursor);
         ++copied;
         bool last = false;
         if (target < RecordCount)

@@ -297,7 +297,7 @@ void DriveWindow::RefillVehicles()
 {
     const RecordTable& records = session_.Records();
     for (int n = 1; n <= RecordCount; ++n)
-        vehicles_->setItemText(n - 1, ShownText(records[static_cast<std::size_t>(n)].Name));
+        vehicles_->setItemText(n - 1, ShownText(FileRecord(records, n).Name));
     vehicles_->setCurrentIndex(session_.CurrentVehicle() - 1);
 }
 
@@ -424,7 +424,7 @@ void DriveWindow::Edit()
     const bool accepted = read && RunEditor(n);
     const ThrottleSession::EditEnd end = session_.EndEdit(accepted);
     if (end.Sent) {
-        vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
+        vehicles_->setItemText(n - 1, ShownText(FileRecord(session_.Records(), n).Name));
         vehicles_->setCurrentIndex(n - 1);
     }
     switch (end.Message) {

@@ -353,7 +353,7 @@ bool ThrottleSession::LoadNames(
             ok = false;
             break;
         }
-        Records()[static_cast<std::size_t>(n)].Name = NameOfReply(name.Reply, tables_);
+        FileRecord(Records(), n).Name = NameOfReply(name.Reply, tables_);
     }
     if (Send(SelectVehicleRequest(currentVehicle_)).Result != LinkResult::Ok)
         ok = false;
@@ -368,7 +368,7 @@ bool ThrottleSession::ReadVehicleForEdit()
     // firmware's time limit is known, and the times would go out as 0.
     if (!LimitsKnown())
         return false;
-    VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    VehicleRecord& record = FileRecord(Records(), currentVehicle_);
     const LinkExchange name = Send(ReadVehicleNameRequest(currentVehicle_));
     if (name.Result != LinkResult::Ok)
         return false;
@@ -382,7 +382,7 @@ bool ThrottleSession::ReadVehicleForEdit()
 
 bool ThrottleSession::WriteVehicleFromEdit()
 {
-    const VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    const VehicleRecord& record = FileRecord(Records(), currentVehicle_);
     if (Send(WriteVehicleNameRequest(currentVehicle_, record.Name, tables_)).Result != LinkResult::Ok)
         return false;
     UploadLimits limits;

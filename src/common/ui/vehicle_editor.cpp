@@ -82,9 +82,9 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
     number->setObjectName(QStringLiteral("recordNumber"));
     number->setFont(BoldControlFont());
 
-    static const char* const names[] = { "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
+    // Every column but the free text, which has no caption.
     for (int i = 0; i < 9; ++i)
-        Label(this, QString::fromLatin1(names[i]), QRect(10, 42 + 20 * i, 40, 20));
+        Label(this, QString::fromLatin1(RecordColumns[static_cast<std::size_t>(i)]), QRect(10, 42 + 20 * i, 40, 20));
     static const char* const units[] = { "V", "V", "V", "Hz", "Hz", "s", "s" };
     for (int i = 0; i < 7; ++i)
         Label(this, QString::fromLatin1(units[i]), QRect(136, 82 + 20 * i, 40, 20));
@@ -225,7 +225,7 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
     ModalGuard modal(host.DisabledWindows);
     if (host.OpenFlag)
         *host.OpenFlag = true;
-    table[WorkingCopyRecord] = table[static_cast<std::size_t>(host.RecordNumber)];
+    WorkingCopy(table) = table[static_cast<std::size_t>(host.RecordNumber)];
 
     {
         QEventLoop loop;

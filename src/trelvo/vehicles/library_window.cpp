@@ -54,7 +54,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     setWindowTitle(Title + QStringLiteral("   ") + QFileInfo(fileName).fileName());
 
     for (int m = 1; m <= RecordCount; ++m)
-        list_->ShowRecord(m, state_.Records[LibraryIndex(m)]);
+        list_->ShowRecord(m, LibraryRecord(state_.Records, m));
     cursor_ = 1;
     list_->SelectNumber(cursor_);
 }

@@ -160,9 +160,9 @@ void ManagementWindow::UpdateTitle()
 void ManagementWindow::Refresh()
 {
     for (int n = 1; n <= RecordCount; ++n)
-        list_->ShowRecord(n, state_.Records[static_cast<std::size_t>(n)]);
+        list_->ShowRecord(n, FileRecord(state_.Records, n));
     list_->SelectNumber(currentRecord_);
-    summary_->setText(ShownText(ClipboardSummary(state_.Records[ClipboardRecord])));
+    summary_->setText(ShownText(ClipboardSummary(Clipboard(state_.Records))));
 }
 
 void ManagementWindow::Reset()
