@@ -1,6 +1,7 @@
 #include "throttle_session.h"
 
 #include "control_status.h"
+#include "core_texts.h"
 #include "model_tables.h"
 #include "record_commands.h"
 #include "vehicle_files.h"
@@ -139,7 +140,7 @@ void ThrottleSession::Poll(PointerPos pointer)
     PortHints hints;
     if (result == LinkResult::PortError)
         hints.Note(link_.DeniedDevice(), link_.StuckLock());
-    view_.StatusTip = hints.Text();
+    view_.StatusTip = PortHintsText(hints);
     switch (result) {
     case LinkResult::Ok:
         // The throttle answers again: a command it missed goes out now.
@@ -195,32 +196,31 @@ void ThrottleSession::SetStatus(int message, int direction)
     case 0:
         if (lastModelIndex_ == AcModelIndex) {
             view_.Picture = toggleCountdown_ > 0 ? StatusPicture::PfeilLR : StatusPicture::StatOk;
-            view_.StatusText = toggleCountdown_ > 0 ? "TVX bereit, Umschalten" : "TVX bereit";
+            view_.StatusText = toggleCountdown_ > 0 ? ReadyToggleText : ReadyText;
         } else if (direction == 0) {
             view_.Picture = StatusPicture::PfeilR;
-            view_.StatusText = "TVX bereit, Fahrtrichtung rechts";
+            view_.StatusText = ReadyRightText;
         } else {
             view_.Picture = StatusPicture::PfeilL;
-            view_.StatusText = "TVX bereit, Fahrtrichtung links";
+            view_.StatusText = ReadyLeftText;
         }
         break;
     case 1:
         view_.Picture = StatusPicture::StatTmax;
-        view_.StatusText = "TVX-Meldung \xDC"
-                           "bertemperatur";
+        view_.StatusText = OverTemperatureText;
         break;
     case 2:
         view_.Picture = StatusPicture::StatStop;
-        view_.StatusText = "TVX-Meldung NOT-Stopp";
+        view_.StatusText = EmergencyStopText;
         break;
     case 3:
         view_.Picture = StatusPicture::StatStopS;
-        view_.StatusText = "TVX-Meldung NOT-STOPP (Synchro)";
+        view_.StatusText = SynchroStopText;
         break;
     case 4:
     case 5:
         view_.Picture = StatusPicture::StatImax;
-        view_.StatusText = "TVX-Meldung Strombegrenzung";
+        view_.StatusText = CurrentLimitText;
         break;
     default:
         break; // unknown messages leave picture and text as they are
