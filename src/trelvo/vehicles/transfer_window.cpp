@@ -16,8 +16,8 @@ namespace tvx {
 
 TransferProgressWindow::TransferProgressWindow(
     QWidget* parent, const QPoint& hostPos, std::function<void()> tableChanged)
-    : ProgressWindow(parent, QStringLiteral("TransferProgressWindow"), QStringLiteral("TransferBar"),
-        QStringLiteral("TransferLabel"))
+    : ProgressWindow(parent, QStringLiteral("transferProgressWindow"), QStringLiteral("transferBar"),
+        QStringLiteral("transferLabel"))
     , tableChanged_(std::move(tableChanged))
 {
     RaiseOnEveryPaint();
