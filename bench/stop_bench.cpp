@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     StartWindow window(state, dialogs);
     window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
     window.ShowAtStartPos();
-    auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
+    auto* drive = window.findChild<QPushButton*>(QStringLiteral("driveButton"));
     const auto driveAll = [&] {
         for (int i = 0; i < Throttles; ++i)
             QTest::mouseClick(drive, Qt::LeftButton);

@@ -94,12 +94,9 @@ double MsBetween(BenchClock::time_point a, BenchClock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-QAbstractButton* ButtonByTip(QWidget* root, const char* tip)
+QAbstractButton* ButtonByName(QWidget* root, const char* name)
 {
-    for (auto* b : root->findChildren<QAbstractButton*>())
-        if (b->toolTip() == QString::fromUtf8(tip))
-            return b;
-    return nullptr;
+    return root->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
 // What the simulator's log says about the exchanges of one transfer: the
@@ -202,8 +199,8 @@ int main(int argc, char** argv)
     auto* window = new ManagementWindow(*state, dialogs);
     window->show();
     QApplication::processEvents();
-    QAbstractButton* download = ButtonByTip(window, "Daten von TVX laden");
-    QAbstractButton* upload = ButtonByTip(window, "Daten an TVX übertragen");
+    QAbstractButton* download = ButtonByName(window, "downloadButton");
+    QAbstractButton* upload = ButtonByName(window, "uploadButton");
 
     // Trelvi's session on the same throttle; its drive window lives only for
     // the names load (it polls afterwards), so that the transfers can open
@@ -278,7 +275,7 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             session.OpenPort();
             const auto n0 = BenchClock::now();
-            ButtonByTip(&drive, "Tfz-Namen von TVX laden")->click();
+            ButtonByName(&drive, "namesButton")->click();
             load = std::chrono::duration<double>(BenchClock::now() - n0).count();
             session.ClosePort();
         }

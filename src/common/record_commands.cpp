@@ -17,11 +17,10 @@ int ClampedByte(double value)
     return static_cast<int>(RoundHalfEven(std::clamp(value, 0.0, 255.0)));
 }
 
-LinkFrame Record(int code, int recordNumber)
+FrameBuilder Record(int code, int recordNumber)
 {
-    LinkFrame f {};
-    f[0] = static_cast<std::uint8_t>(code);
-    f[1] = LowByte(recordNumber);
+    FrameBuilder f(code);
+    f.Byte(1, recordNumber);
     return f;
 }
 
@@ -73,40 +72,35 @@ int ModeByte(int mode)
 
 LinkFrame WriteVehicleNameRequest(int recordNumber, const std::string& name, const CharTables& tables)
 {
-    LinkFrame f = Record(WriteVehicleName, recordNumber);
+    FrameBuilder f = Record(WriteVehicleName, recordNumber);
     const ThrottleName codes = EncodeVehicleName(name, tables);
-    std::copy(codes.begin(), codes.end(), f.begin() + 2);
-    SealFrame(f);
-    return f;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        f.Byte(2 + static_cast<int>(i), codes[i]);
+    return f.Frame();
 }
 
 LinkFrame WriteVehicleDataRequest(int recordNumber, const VehicleRecord& record, const UploadLimits& limits)
 {
-    LinkFrame f = Record(WriteVehicleData, recordNumber);
-    f[2] = static_cast<std::uint8_t>(ModeByte(record.Mode));
-    f[3] = static_cast<std::uint8_t>(VoltageByte(record.Umax, limits.MaxVoltage));
-    f[4] = static_cast<std::uint8_t>(VoltageByte(record.Umin, limits.MaxVoltage));
-    f[5] = static_cast<std::uint8_t>(VoltageByte(record.Uimp, limits.MaxVoltage));
-    f[6] = static_cast<std::uint8_t>(FrequencyByte(record.FrqA));
-    f[7] = static_cast<std::uint8_t>(FrequencyByte(record.FrqB));
-    f[8] = static_cast<std::uint8_t>(TimeByte(record.Tbes, limits.TimeLimit));
-    f[9] = static_cast<std::uint8_t>(TimeByte(record.Tbre, limits.TimeLimit));
-    SealFrame(f);
-    return f;
+    return Record(WriteVehicleData, recordNumber)
+        .Byte(2, ModeByte(record.Mode))
+        .Byte(3, VoltageByte(record.Umax, limits.MaxVoltage))
+        .Byte(4, VoltageByte(record.Umin, limits.MaxVoltage))
+        .Byte(5, VoltageByte(record.Uimp, limits.MaxVoltage))
+        .Byte(6, FrequencyByte(record.FrqA))
+        .Byte(7, FrequencyByte(record.FrqB))
+        .Byte(8, TimeByte(record.Tbes, limits.TimeLimit))
+        .Byte(9, TimeByte(record.Tbre, limits.TimeLimit))
+        .Frame();
 }
 
 LinkFrame ReadVehicleNameRequest(int recordNumber)
 {
-    LinkFrame f = Record(ReadVehicleName, recordNumber);
-    SealFrame(f);
-    return f;
+    return Record(ReadVehicleName, recordNumber).Frame();
 }
 
 LinkFrame ReadVehicleDataRequest(int recordNumber)
 {
-    LinkFrame f = Record(ReadVehicleData, recordNumber);
-    SealFrame(f);
-    return f;
+    return Record(ReadVehicleData, recordNumber).Frame();
 }
 
 std::string NameOfReply(const LinkFrame& reply, const CharTables& tables)

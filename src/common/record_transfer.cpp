@@ -83,7 +83,7 @@ private:
     {
         for (int n = 1; n <= RecordCount; ++n) {
             progress_.AtRecord(n);
-            VehicleRecord& record = table_[static_cast<std::size_t>(n)];
+            VehicleRecord& record = FileRecord(table_, n);
             if (job_.Kind == TransferKind::Download) {
                 const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
                 if (!name)

@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+#include "decimal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -245,13 +247,9 @@ int ParseIntegerLine(const std::string& line)
         negative = line[i] == '-';
         ++i;
     }
-    long long value = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        value = value * 10 + (line[i] - '0');
-        if (value > INT_MAX)
-            value = INT_MAX; // saturate rather than overflow on absurd input
-    }
-    return static_cast<int>(negative ? -value : value);
+    // Absurd input saturates rather than overflows.
+    const auto value = static_cast<int>(ReadLeadingDecimal(std::string_view(line).substr(i), INT_MAX).Value);
+    return negative ? -value : value;
 }
 
 const std::string& LineAt(const std::vector<std::string>& lines, std::size_t index)

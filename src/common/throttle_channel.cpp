@@ -1,6 +1,9 @@
 #include "throttle_channel.h"
 
+#include "decimal.h"
 #include "settings.h"
+
+#include <optional>
 
 namespace tvx {
 
@@ -11,15 +14,10 @@ constexpr int MaxComPort = 9999;
 // A plain decimal number of at most four digits; false for anything else.
 bool ParseSmallNumber(std::string_view text, int& value)
 {
-    if (text.empty() || text.size() > 4)
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
+    const std::optional<std::uint64_t> read = ReadDecimal(text, 4);
+    if (read)
+        value = static_cast<int>(*read);
+    return read.has_value();
 }
 
 std::vector<std::string_view> Words(std::string_view line)

@@ -19,11 +19,6 @@ bool FitsTable(int firstIndex)
     return firstIndex >= 0 && firstIndex + RecordCount <= RecordTableSize;
 }
 
-const VehicleRecord& FileRecord(const RecordTable& table, int number)
-{
-    return table[static_cast<std::size_t>(number)];
-}
-
 // The export's fields are TAB-separated; a TAB inside a text would move the
 // following columns of that row.
 std::string OneField(const std::string& text)
@@ -150,7 +145,10 @@ std::string FormatExportFile(const RecordTable& table)
 {
     std::vector<std::string> lines;
     lines.reserve(RecordCount + 1);
-    lines.push_back("Name\tMode\tUmax\tUmin\tUimp\tFrqA\tFrqB\tTbes\tTbre\tText");
+    std::string head;
+    for (const char* column : RecordColumns)
+        head += (head.empty() ? "" : "\t") + std::string(column);
+    lines.push_back(head);
     for (int n = FirstFileRecord; n < FirstFileRecord + RecordCount; ++n) {
         const VehicleRecord& record = FileRecord(table, n);
         std::string line = OneField(record.Name);

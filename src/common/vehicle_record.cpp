@@ -1,5 +1,6 @@
 #include "vehicle_record.h"
 
+#include "core_texts.h"
 #include "model_tables.h"
 #include "number_text.h"
 
@@ -35,19 +36,14 @@ struct FieldLimits {
 // In the order the editor corrects and reports them: a limit taken from
 // another field sees that field already corrected.
 const FieldLimits EditLimits[] = {
-    { &EditTexts::Umax, &VehicleRecord::Umax, { MinMaxVoltage }, { MaxVoltage }, false,
-        "Die Maximal-Spannung wurde korrigiert!" },
-    { &EditTexts::Umin, &VehicleRecord::Umin, { 0.0f }, { 0.0f, &VehicleRecord::Umax }, false,
-        "Die Anfahr-Spannung wurde korrigiert!" },
-    { &EditTexts::Uimp, &VehicleRecord::Uimp, { 0.0f }, { MaxVoltage }, false,
-        "Die Impuls-Spannung wurde korrigiert!" },
-    { &EditTexts::FrqA, &VehicleRecord::FrqA, { MinFrequency }, { MaxFrequency }, true,
-        "Impuls-Frequenz A wurde korrigiert!" },
+    { &EditTexts::Umax, &VehicleRecord::Umax, { MinMaxVoltage }, { MaxVoltage }, false, UmaxCorrectedText },
+    { &EditTexts::Umin, &VehicleRecord::Umin, { 0.0f }, { 0.0f, &VehicleRecord::Umax }, false, UminCorrectedText },
+    { &EditTexts::Uimp, &VehicleRecord::Uimp, { 0.0f }, { MaxVoltage }, false, UimpCorrectedText },
+    { &EditTexts::FrqA, &VehicleRecord::FrqA, { MinFrequency }, { MaxFrequency }, true, FrqACorrectedText },
     { &EditTexts::FrqB, &VehicleRecord::FrqB, { 0.0f, &VehicleRecord::FrqA }, { MaxFrequency }, true,
-        "Impuls-Frequenz B wurde korrigiert!" },
-    { &EditTexts::Tbes, &VehicleRecord::Tbes, { 0.0f }, { MaxTime }, false,
-        "Die Beschleunigungs-Zeit wurde korrigiert!" },
-    { &EditTexts::Tbre, &VehicleRecord::Tbre, { 0.0f }, { MaxTime }, false, "Die Brems-Zeit wurde korrigiert!" },
+        FrqBCorrectedText },
+    { &EditTexts::Tbes, &VehicleRecord::Tbes, { 0.0f }, { MaxTime }, false, TbesCorrectedText },
+    { &EditTexts::Tbre, &VehicleRecord::Tbre, { 0.0f }, { MaxTime }, false, TbreCorrectedText },
 };
 
 std::string Fixed(float value, int decimals)
@@ -130,7 +126,7 @@ std::array<std::string, 10> RowTexts(const VehicleRecord& record)
 std::string ClipboardSummary(const VehicleRecord& clipboard)
 {
     const std::array<std::string, 10> row = RowTexts(clipboard);
-    std::string out = "   Zwischenablage:   ";
+    std::string out = ClipboardCaption;
     for (std::size_t i = 0; i < 9; ++i) {
         out += row[i];
         out += " / ";

@@ -43,6 +43,45 @@ constexpr const char* EmptyRecordName = "--------";
 // 557 records, all zero records at start.
 using RecordTable = std::array<VehicleRecord, RecordTableSize>;
 
+// The parts of the table by name, so that no caller computes an index:
+// record n (1..255) of the open file, record m (1..255) of the library, the
+// clipboard and the editor's working copy.
+inline VehicleRecord& FileRecord(RecordTable& table, int n)
+{
+    return table[static_cast<std::size_t>(n)];
+}
+inline const VehicleRecord& FileRecord(const RecordTable& table, int n)
+{
+    return table[static_cast<std::size_t>(n)];
+}
+inline VehicleRecord& LibraryRecord(RecordTable& table, int m)
+{
+    return table[LibraryIndex(m)];
+}
+inline const VehicleRecord& LibraryRecord(const RecordTable& table, int m)
+{
+    return table[LibraryIndex(m)];
+}
+inline VehicleRecord& Clipboard(RecordTable& table)
+{
+    return table[ClipboardRecord];
+}
+inline const VehicleRecord& Clipboard(const RecordTable& table)
+{
+    return table[ClipboardRecord];
+}
+inline VehicleRecord& WorkingCopy(RecordTable& table)
+{
+    return table[WorkingCopyRecord];
+}
+
+// The record's columns as the user sees them, in their order: the record
+// lists, the printout, the editor's captions and the export file's head.
+constexpr std::array<const char*, 10> RecordColumns
+    = { "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre", "Text" };
+// The record number's column the lists and the printout put in front.
+constexpr const char* NumberColumn = "Nr.";
+
 } // namespace tvx
 
 #include <functional>

@@ -7,46 +7,69 @@ namespace tvx {
 
 namespace {
 
-LinkFrame Control(int b1, int b2, int b3, int b4, int b5, int b7, int b8)
-{
-    LinkFrame f {};
-    f[0] = ControlStatus;
-    f[1] = LowByte(b1);
-    f[2] = LowByte(b2);
-    f[3] = LowByte(b3);
-    f[4] = LowByte(b4);
-    f[5] = LowByte(b5);
-    f[7] = LowByte(b7);
-    f[8] = LowByte(b8);
-    SealFrame(f);
-    return f;
-}
+// A ControlStatus request by the names of its fields; a field not set
+// stays 0, so the bare request is the status query.
+class ControlRequest {
+public:
+    ControlRequest& SelectVehicle(int vehicleNumber)
+    {
+        frame_.Byte(1, 1).Byte(2, vehicleNumber);
+        return *this;
+    }
+    ControlRequest& SetPoint(int setPoint)
+    {
+        frame_.Byte(3, 1).Byte(4, setPoint);
+        return *this;
+    }
+    ControlRequest& Stop()
+    {
+        SetPoint(0);
+        frame_.Byte(5, 1);
+        return *this;
+    }
+    // Alone in a status query: the AC model's reversing pulse.
+    ControlRequest& DirectionChange()
+    {
+        frame_.Byte(7, 1);
+        return *this;
+    }
+    ControlRequest& Direction(bool left)
+    {
+        DirectionChange();
+        frame_.Byte(8, left ? 1 : 0);
+        return *this;
+    }
+    LinkFrame Frame() const { return frame_.Frame(); }
+
+private:
+    FrameBuilder frame_ { ControlStatus };
+};
 
 } // namespace
 
 LinkFrame StatusQueryRequest()
 {
-    return Control(0, 0, 0, 0, 0, 0, 0);
+    return ControlRequest().Frame();
 }
 LinkFrame StatusQueryWithReversingPulseRequest()
 {
-    return Control(0, 0, 0, 0, 0, 1, 0);
+    return ControlRequest().DirectionChange().Frame();
 }
 LinkFrame SetSpeedRequest(int setPoint)
 {
-    return Control(0, 0, 1, std::clamp(setPoint, 0, 255), 0, 0, 0);
+    return ControlRequest().SetPoint(std::clamp(setPoint, 0, 255)).Frame();
 }
 LinkFrame ImmediateStopRequest()
 {
-    return Control(0, 0, 1, 0, 1, 0, 0);
+    return ControlRequest().Stop().Frame();
 }
 LinkFrame StopDirectionRequest(bool left)
 {
-    return Control(0, 0, 1, 0, 1, 1, left ? 1 : 0);
+    return ControlRequest().Stop().Direction(left).Frame();
 }
 LinkFrame SelectVehicleRequest(int vehicleNumber)
 {
-    return Control(1, vehicleNumber, 0, 0, 0, 0, 0);
+    return ControlRequest().SelectVehicle(vehicleNumber).Frame();
 }
 
 int AddressOf(std::uint8_t addressModel)

@@ -33,54 +33,6 @@ std::string PortName(int portNumber)
     return "COM" + std::to_string(portNumber);
 }
 
-namespace {
-
-// "a", "a und b", "a, b und c"
-std::string Enumerate(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            text += i + 1 == items.size() ? " und " : ", ";
-        text += items[i];
-    }
-    return text;
-}
-
-} // namespace
-
-std::string PortPermissionHint(const std::vector<PortDenial>& denials)
-{
-    if (denials.empty())
-        return {};
-    std::vector<std::string> devices;
-    std::vector<std::string> groups; // quoted, each once
-    std::vector<std::string> rootOnly;
-    for (const PortDenial& denial : denials) {
-        devices.push_back(denial.Device);
-        if (denial.Group.empty()) {
-            rootOnly.push_back(denial.Device);
-            continue;
-        }
-        const std::string quoted = "\x84" + denial.Group + "\x93";
-        if (std::find(groups.begin(), groups.end(), quoted) == groups.end())
-            groups.push_back(quoted);
-    }
-    std::string text = "Keine Berechtigung f\xFCr " + Enumerate(devices) + ".";
-    if (!groups.empty()) {
-        text += std::string(" Nehmen Sie Ihren Benutzer in die Gruppe") + (groups.size() > 1 ? "n " : " ")
-            + Enumerate(groups) + " auf und melden Sie sich danach neu an.";
-    }
-    // A device only root may open: joining a group does not help, and the
-    // group root is no advice to give.
-    if (!rootOnly.empty()) {
-        text += groups.empty()
-            ? std::string(" Das Zugriffsrecht kann Ihnen nur ein Administrator geben.")
-            : " F\xFCr " + Enumerate(rootOnly) + " kann Ihnen nur ein Administrator das Zugriffsrecht geben.";
-    }
-    return text;
-}
-
 void NoteDeniedDevice(std::vector<PortDenial>& denials, const PortDenial& denial)
 {
     if (denial.Device.empty())
@@ -91,32 +43,11 @@ void NoteDeniedDevice(std::vector<PortDenial>& denials, const PortDenial& denial
     denials.push_back(denial);
 }
 
-std::string PortLockHint(const std::vector<std::string>& lockFiles)
-{
-    if (lockFiles.empty())
-        return {};
-    const std::string list = Enumerate(lockFiles);
-    if (lockFiles.size() == 1)
-        return "Die Schnittstelle ist durch die Sperrdatei " + list
-            + " blockiert, die nicht \xFC"
-              "bernommen werden kann: Ein Administrator muss sie l\xF6schen.";
-    return "Die Schnittstellen sind durch die Sperrdateien " + list
-        + " blockiert, die nicht \xFC"
-          "bernommen werden k\xF6nnen: Ein Administrator muss sie l\xF6schen.";
-}
-
 void PortHints::Note(const PortDenial& denial, const std::string& stuckLock)
 {
     NoteDeniedDevice(DeniedDevices, denial);
     if (!stuckLock.empty() && std::find(StuckLocks.begin(), StuckLocks.end(), stuckLock) == StuckLocks.end())
         StuckLocks.push_back(stuckLock);
-}
-
-std::string PortHints::Text() const
-{
-    const std::string denied = PortPermissionHint(DeniedDevices);
-    const std::string locks = PortLockHint(StuckLocks);
-    return denied.empty() || locks.empty() ? denied + locks : denied + " " + locks;
 }
 
 DeviceLink::DeviceLink(SerialPort& port, int pollIntervalMs, Clock& clock)

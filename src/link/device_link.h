@@ -17,32 +17,19 @@ constexpr int TrelviPollIntervalMs = 5;
 
 std::string PortName(int portNumber); // 3 -> "COM3"
 
-// The one hint for a user who may not open serial ports (Windows-1252): the
-// devices, and the group that may open them or else that only an
-// administrator can help ("Keine Berechtigung f\xFCr /dev/ttyUSB0. Nehmen
-// Sie Ihren Benutzer in die Gruppe \x84dialout\x93 auf ..."). Empty for none.
-std::string PortPermissionHint(const std::vector<PortDenial>& denials);
 // Adds a denial once per device, keeping the order of first denial; ignores
 // one without a device.
 void NoteDeniedDevice(std::vector<PortDenial>& denials, const PortDenial& denial);
 
-// The one hint for ports that lock files keep busy although this user may
-// not take them over (Windows-1252), naming the files and what to do:
-// "Die Schnittstelle ist durch die Sperrdatei ... blockiert, ...". Empty for
-// no files.
-std::string PortLockHint(const std::vector<std::string>& lockFiles);
-
 // Why ports did not open, gathered over a search, a check, a transfer or a
 // poll: the devices this user may not open and the lock files that keep
-// ports busy, each once.
+// ports busy, each once. The text for the user is PortHintsText (core_texts).
 struct PortHints {
     std::vector<PortDenial> DeniedDevices;
     std::vector<std::string> StuckLocks;
 
     // What one open attempt found (either may be empty).
     void Note(const PortDenial& denial, const std::string& stuckLock);
-    // Both hints, the permission's first, joined by a blank; "" for none.
-    std::string Text() const;
 };
 
 // What one exchange brought: its result and the frame received. Reply holds

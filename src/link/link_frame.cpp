@@ -22,15 +22,11 @@ bool ChecksumMatches(const LinkFrame& frame)
 
 LinkFrame SealedFrame(std::initializer_list<long> bytes)
 {
-    LinkFrame frame {};
-    std::size_t i = 0;
-    for (long b : bytes) {
-        if (i >= FrameSize - 1)
-            break;
-        frame[i++] = LowByte(b);
-    }
-    SealFrame(frame);
-    return frame;
+    const long* next = bytes.begin();
+    FrameBuilder frame(next == bytes.end() ? 0 : *next++);
+    for (int i = 1; next != bytes.end(); ++i)
+        frame.Byte(i, *next++);
+    return frame.Frame();
 }
 
 } // namespace tvx

@@ -99,8 +99,7 @@ void SendImmediateStopOnOpenPorts()
                 mine.push_back(port);
         }
     }
-    LinkFrame stop = ImmediateStopRequest();
-    SealFrame(stop);
+    const LinkFrame stop = ImmediateStopRequest();
     for (QtSerialPort* port : mine)
         port->Write(stop.data(), FrameSize);
 }

@@ -66,8 +66,7 @@ void SendImmediateStopOnOpenPorts()
                 mine.push_back(port);
         }
     }
-    LinkFrame stop = ImmediateStopRequest();
-    SealFrame(stop);
+    const LinkFrame stop = ImmediateStopRequest();
     for (Win32SerialPort* port : mine)
         port->Write(stop.data(), FrameSize);
 }

@@ -27,7 +27,7 @@ std::optional<SimRecords> SeedRecordsFromVehicleFile(
     ParseVehicleFile(bytes, *table, FirstFileRecord);
     SimRecords records {};
     for (int n = 1; n <= SimRecordCount; ++n) {
-        const VehicleRecord& source = (*table)[static_cast<std::size_t>(n)];
+        const VehicleRecord& source = FileRecord(*table, n);
         SimRecord& target = records[static_cast<std::size_t>(n - 1)];
         const ThrottleName codes = EncodeVehicleName(source.Name, tables);
         std::copy(codes.begin(), codes.end(), target.begin());

@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include "decimal.h"
+
 #include <set>
 
 namespace tvx {
@@ -29,18 +31,12 @@ struct ValueOption {
 
 bool TakeLatency(const std::string& text, GivenOptions& given, std::string& error)
 {
-    int ms = 0;
-    bool digits = !text.empty() && text.size() <= 4;
-    for (char c : text) {
-        digits = digits && c >= '0' && c <= '9';
-        if (digits)
-            ms = ms * 10 + (c - '0');
-    }
-    if (!digits || ms > 1000) {
+    const std::optional<std::uint64_t> ms = ReadDecimal(text, 4);
+    if (!ms || *ms > 1000) {
         error = "--latency needs milliseconds 0..1000, not " + text;
         return false;
     }
-    given.Options.LatencyMs = ms;
+    given.Options.LatencyMs = static_cast<int>(*ms);
     return true;
 }
 

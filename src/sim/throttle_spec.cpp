@@ -1,5 +1,7 @@
 #include "throttle_spec.h"
 
+#include "decimal.h"
+
 #include <vector>
 
 namespace tvx {
@@ -19,27 +21,15 @@ std::vector<std::string> SplitAt(const std::string& text, char separator)
     }
 }
 
-bool AllDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::optional<int> ParseBoundedInt(const std::string& text, int low, int high)
 {
-    // Nine digits cannot overflow an int; longer numbers are out of range anyway.
-    if (!AllDigits(text) || text.size() > 9)
+    // Longer numbers are out of range anyway.
+    const std::optional<std::uint64_t> value = ReadDecimal(text, 9);
+    if (!value || *value > static_cast<std::uint64_t>(high) || static_cast<int>(*value) < low)
         return std::nullopt;
-    const int value = std::stoi(text);
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::optional<int> ParseComPort(const std::string& text)

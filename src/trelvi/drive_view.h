@@ -2,6 +2,8 @@
 // computes and the window only renders.
 #pragma once
 
+#include "core_texts.h"
+
 #include <string>
 
 namespace tvx {
@@ -10,13 +12,6 @@ enum class StatusPicture { StatAus, StatCom, StatOk, StatTmax, StatStop, StatSto
 
 // "Stat_aus.bmp" ...
 const char* PictureFile(StatusPicture picture);
-
-constexpr const char* NoVoltageText = "-.--V";
-constexpr const char* NotReadyText = "TVX nicht bereit!";
-constexpr const char* InterfaceErrorText = "Schnittstellen-Fehler!";
-constexpr const char* ToggleTip = "Fahrtrichtung umschalten";
-constexpr const char* LeftTip = "Fahrtrichtung links einstellen";
-constexpr const char* RightTip = "Fahrtrichtung rechts einstellen";
 
 // Texts are Windows-1252, like everything the core holds.
 struct DriveView {

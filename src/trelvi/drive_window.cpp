@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "fonts.h"
+#include "modal_guard.h"
 #include "names_progress_window.h"
 #include "picture_button.h"
 #include "status_bar.h"
@@ -202,8 +203,6 @@ void DriveWindow::ConnectControls()
     connect(namesButton_, &QPushButton::clicked, this, &DriveWindow::LoadNames);
     connect(editButton_, &QPushButton::clicked, this, &DriveWindow::Edit);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        if (rendering_)
-            return; // a reply moved it: nothing to send
         session_.SliderMoved(value);
         Render();
     });
@@ -247,7 +246,7 @@ void DriveWindow::StartPolling()
 
 void DriveWindow::Tick()
 {
-    if (ticking_)
+    if (flow_ != Flow::Polling)
         return;
     if (OnTick)
         OnTick();
@@ -255,11 +254,11 @@ void DriveWindow::Tick()
     // for 200 ms) must go out when that exchange ends; the overdue tick would
     // otherwise come first and hold it for one more exchange. So the input
     // waiting now is handled before the poll.
-    ticking_ = true;
+    flow_ = Flow::FlushingInput;
     QCoreApplication::processEvents(QEventLoop::AllEvents, InputFlushMs);
-    ticking_ = false;
-    // That input may have started a names load or an edit, or closed the window.
-    if (busy_ || !timer_.isActive())
+    flow_ = Flow::Polling;
+    // That input may have run a names load or an edit, or closed the window.
+    if (!timer_.isActive())
         return;
     PollNow();
 }
@@ -298,7 +297,7 @@ void DriveWindow::RefillVehicles()
 {
     const RecordTable& records = session_.Records();
     for (int n = 1; n <= RecordCount; ++n)
-        vehicles_->setItemText(n - 1, ShownText(records[static_cast<std::size_t>(n)].Name));
+        vehicles_->setItemText(n - 1, ShownText(FileRecord(records, n).Name));
     vehicles_->setCurrentIndex(session_.CurrentVehicle() - 1);
 }
 
@@ -307,7 +306,8 @@ void DriveWindow::Render()
     const DriveView& v = session_.View();
     const bool all = !shown_;
     const DriveView old = all ? DriveView {} : *shown_;
-    rendering_ = true;
+    // A slider a reply moves sends nothing.
+    const QSignalBlocker quietSlider(slider_);
     if (all || v.ActualBar != old.ActualBar)
         actualBar_->setValue(v.ActualBar);
     if (all || v.SetPointBar != old.SetPointBar)
@@ -332,25 +332,34 @@ void DriveWindow::Render()
         right_->setToolTip(FromWin1252(v.RightTip));
     if (vehicles_->currentIndex() != v.VehicleRow)
         vehicles_->setCurrentIndex(v.VehicleRow);
-    rendering_ = false;
     shown_ = v;
 }
 
-void DriveWindow::BeginFlow()
-{
-    busy_ = true;
-    timer_.stop();
-}
-
-void DriveWindow::EndFlow()
-{
-    busy_ = false;
-    if (closePending_) {
-        close();
-        return;
+class DriveWindow::Work {
+public:
+    explicit Work(DriveWindow& window)
+        : window_(window)
+        , before_(window.flow_)
+    {
+        window_.flow_ = Flow::Working;
+        window_.timer_.stop();
     }
-    timer_.start();
-}
+    ~Work()
+    {
+        const bool close = window_.flow_ == Flow::WorkingThenClosing;
+        window_.flow_ = before_;
+        if (close)
+            window_.close();
+        else
+            window_.timer_.start();
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+private:
+    DriveWindow& window_;
+    Flow before_;
+};
 
 void DriveWindow::ShowNamesWriteFailure()
 {
@@ -359,9 +368,9 @@ void DriveWindow::ShowNamesWriteFailure()
 
 void DriveWindow::SwitchThrottle(int row)
 {
-    if (busy_)
+    if (Busy())
         return;
-    BeginFlow();
+    const Work work(*this);
     const ThrottleSession::SwitchResult result = session_.SwitchThrottle(row);
     RefillThrottles();
     RefillVehicles();
@@ -370,15 +379,14 @@ void DriveWindow::SwitchThrottle(int row)
         dialogs_.Message(this, WarningTitle, SettingsReadFailedText());
     if (result.Names == NamesOutcome::CreateFailed)
         ShowNamesWriteFailure();
-    EndFlow();
 }
 
 void DriveWindow::LoadNames()
 {
-    if (busy_)
+    if (Busy())
         return;
-    BeginFlow();
-    setEnabled(false);
+    const Work work(*this);
+    ModalGuard modal({ this });
     bool ok = false;
     {
         NamesProgressWindow progress(this);
@@ -393,7 +401,7 @@ void DriveWindow::LoadNames()
             [&progress] { progress.AwaitingReply(); });
         progress.close();
     }
-    setEnabled(true);
+    modal.Release();
     activateWindow();
     Render();
     if (!ok) {
@@ -403,21 +411,20 @@ void DriveWindow::LoadNames()
             ShowNamesWriteFailure();
         RefillVehicles();
     }
-    EndFlow();
 }
 
 void DriveWindow::Edit()
 {
-    if (busy_)
+    if (Busy())
         return;
-    BeginFlow();
+    const Work work(*this);
     const bool read = session_.BeginEdit();
     Render();
     const int n = session_.CurrentVehicle();
     const bool accepted = read && RunEditor(n);
     const ThrottleSession::EditEnd end = session_.EndEdit(accepted);
     if (end.Sent) {
-        vehicles_->setItemText(n - 1, ShownText(session_.Records()[static_cast<std::size_t>(n)].Name));
+        vehicles_->setItemText(n - 1, ShownText(FileRecord(session_.Records(), n).Name));
         vehicles_->setCurrentIndex(n - 1);
     }
     switch (end.Message) {
@@ -430,7 +437,6 @@ void DriveWindow::Edit()
         ShowNamesWriteFailure();
         break;
     }
-    EndFlow();
 }
 
 bool DriveWindow::RunEditor(int n)
@@ -460,8 +466,8 @@ void DriveWindow::RemoteStop()
 
 void DriveWindow::RequestClose()
 {
-    if (busy_) {
-        closePending_ = true;
+    if (Busy()) {
+        flow_ = Flow::WorkingThenClosing;
         return;
     }
     close();
@@ -469,7 +475,7 @@ void DriveWindow::RequestClose()
 
 void DriveWindow::closeEvent(QCloseEvent* event)
 {
-    if (busy_) {
+    if (Busy()) {
         // A names load or an edit runs and the window is disabled.
         event->ignore();
         return;

@@ -72,8 +72,9 @@ private:
     void Edit();
     // Opens the editor on vehicle n; true when the user took changes over.
     bool RunEditor(int n);
-    void BeginFlow();
-    void EndFlow();
+    // A throttle switch, a names load or an edit: the timer stands while it
+    // runs, and a close asked for meanwhile follows it.
+    class Work;
     void ShowNamesWriteFailure();
 
     ThrottleSession& session_;
@@ -81,10 +82,17 @@ private:
     QTimer timer_;
     std::function<PointerPos()> pointerSource_;
     std::optional<DriveView> shown_;
-    bool busy_ = false;
-    bool closePending_ = false;
-    bool rendering_ = false;
-    bool ticking_ = false;
+    // Where the window's event flow stands. A tick hands waiting input on
+    // before it polls, and that input may start a piece of work, so Work
+    // comes back to the state it began in.
+    enum class Flow {
+        Polling, // ticks poll; input acts at once
+        FlushingInput, // a tick hands on the waiting input; a nested tick does nothing
+        Working, // a switch, names load or edit runs; the timer stands
+        WorkingThenClosing, // as Working, and the window closes when it ends
+    };
+    Flow flow_ = Flow::Polling;
+    bool Busy() const { return flow_ == Flow::Working || flow_ == Flow::WorkingThenClosing; }
 
     QComboBox* throttles_ = nullptr;
     QComboBox* vehicles_ = nullptr;

@@ -14,7 +14,7 @@ bool ReadNamesFile(const std::filesystem::path& file, RecordTable& table)
     if (!ReadTextLines(file, lines, RecordCount))
         return false;
     for (int n = 1; n <= RecordCount; ++n)
-        table[static_cast<std::size_t>(n)].Name = LineAt(lines, static_cast<std::size_t>(n - 1));
+        FileRecord(table, n).Name = LineAt(lines, static_cast<std::size_t>(n - 1));
     return true;
 }
 
@@ -23,7 +23,7 @@ NamesOutcome LoadNamesFile(const std::filesystem::path& file, RecordTable& table
     if (ReadNamesFile(file, table))
         return NamesOutcome::Read;
     for (int n = 1; n <= RecordCount; ++n)
-        table[static_cast<std::size_t>(n)].Name = EmptyRecordName;
+        FileRecord(table, n).Name = EmptyRecordName;
     // Only a missing file is created. One that exists but cannot be read (no
     // rights, a special file, damaged beyond the reader's bounds) may still
     // hold the names of a Download: never replace it with empty names.

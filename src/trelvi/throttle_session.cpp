@@ -1,6 +1,7 @@
 #include "throttle_session.h"
 
 #include "control_status.h"
+#include "core_texts.h"
 #include "model_tables.h"
 #include "record_commands.h"
 #include "vehicle_files.h"
@@ -71,13 +72,13 @@ ThrottleSession::SwitchResult ThrottleSession::SwitchThrottle(int row)
 
 void ThrottleSession::OnTheLine(const std::function<void()>& exchange)
 {
-    exchanging_ = true;
+    line_ = Line::Exchanging;
     exchange();
-    exchanging_ = false;
-    if (stopRequested_) {
+    const bool stopAsked = line_ == Line::ExchangingStopAsked;
+    line_ = Line::Free;
+    if (stopAsked) {
         // Asked for while this exchange was on the line; the caller still
         // gets this exchange's reply.
-        stopRequested_ = false;
         EscapeKey();
     }
 }
@@ -98,8 +99,8 @@ LinkResult ThrottleSession::SendStop()
 
 void ThrottleSession::RequestStop()
 {
-    if (exchanging_) {
-        stopRequested_ = true;
+    if (line_ != Line::Free) {
+        line_ = Line::ExchangingStopAsked;
         return;
     }
     EscapeKey();
@@ -139,7 +140,7 @@ void ThrottleSession::Poll(PointerPos pointer)
     PortHints hints;
     if (result == LinkResult::PortError)
         hints.Note(link_.DeniedDevice(), link_.StuckLock());
-    view_.StatusTip = hints.Text();
+    view_.StatusTip = PortHintsText(hints);
     switch (result) {
     case LinkResult::Ok:
         // The throttle answers again: a command it missed goes out now.
@@ -195,32 +196,31 @@ void ThrottleSession::SetStatus(int message, int direction)
     case 0:
         if (lastModelIndex_ == AcModelIndex) {
             view_.Picture = toggleCountdown_ > 0 ? StatusPicture::PfeilLR : StatusPicture::StatOk;
-            view_.StatusText = toggleCountdown_ > 0 ? "TVX bereit, Umschalten" : "TVX bereit";
+            view_.StatusText = toggleCountdown_ > 0 ? ReadyToggleText : ReadyText;
         } else if (direction == 0) {
             view_.Picture = StatusPicture::PfeilR;
-            view_.StatusText = "TVX bereit, Fahrtrichtung rechts";
+            view_.StatusText = ReadyRightText;
         } else {
             view_.Picture = StatusPicture::PfeilL;
-            view_.StatusText = "TVX bereit, Fahrtrichtung links";
+            view_.StatusText = ReadyLeftText;
         }
         break;
     case 1:
         view_.Picture = StatusPicture::StatTmax;
-        view_.StatusText = "TVX-Meldung \xDC"
-                           "bertemperatur";
+        view_.StatusText = OverTemperatureText;
         break;
     case 2:
         view_.Picture = StatusPicture::StatStop;
-        view_.StatusText = "TVX-Meldung NOT-Stopp";
+        view_.StatusText = EmergencyStopText;
         break;
     case 3:
         view_.Picture = StatusPicture::StatStopS;
-        view_.StatusText = "TVX-Meldung NOT-STOPP (Synchro)";
+        view_.StatusText = SynchroStopText;
         break;
     case 4:
     case 5:
         view_.Picture = StatusPicture::StatImax;
-        view_.StatusText = "TVX-Meldung Strombegrenzung";
+        view_.StatusText = CurrentLimitText;
         break;
     default:
         break; // unknown messages leave picture and text as they are
@@ -353,7 +353,7 @@ bool ThrottleSession::LoadNames(
             ok = false;
             break;
         }
-        Records()[static_cast<std::size_t>(n)].Name = NameOfReply(name.Reply, tables_);
+        FileRecord(Records(), n).Name = NameOfReply(name.Reply, tables_);
     }
     if (Send(SelectVehicleRequest(currentVehicle_)).Result != LinkResult::Ok)
         ok = false;
@@ -368,7 +368,7 @@ bool ThrottleSession::ReadVehicleForEdit()
     // firmware's time limit is known, and the times would go out as 0.
     if (!LimitsKnown())
         return false;
-    VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    VehicleRecord& record = FileRecord(Records(), currentVehicle_);
     const LinkExchange name = Send(ReadVehicleNameRequest(currentVehicle_));
     if (name.Result != LinkResult::Ok)
         return false;
@@ -382,7 +382,7 @@ bool ThrottleSession::ReadVehicleForEdit()
 
 bool ThrottleSession::WriteVehicleFromEdit()
 {
-    const VehicleRecord& record = Records()[static_cast<std::size_t>(currentVehicle_)];
+    const VehicleRecord& record = FileRecord(Records(), currentVehicle_);
     if (Send(WriteVehicleNameRequest(currentVehicle_, record.Name, tables_)).Result != LinkResult::Ok)
         return false;
     UploadLimits limits;

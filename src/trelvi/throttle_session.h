@@ -162,8 +162,10 @@ private:
     OwedCommand owed_ = OwedCommand::None;
     int owedSetPoint_ = 0;
     bool shutDown_ = false;
-    bool exchanging_ = false;
-    bool stopRequested_ = false;
+    // A stop Trelvo asks for while an exchange is on the line waits for
+    // that exchange to end; at any other time it goes out at once.
+    enum class Line { Free, Exchanging, ExchangingStopAsked };
+    Line line_ = Line::Free;
     bool editRead_ = false;
 };
 

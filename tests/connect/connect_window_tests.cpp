@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "encoding.h"
 #include "env_guard.h"
+#include "named_controls.h"
 #include "picture_button.h"
 #include "scripted_dialogs.h"
 #include "settings.h"
@@ -120,11 +121,11 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
         const char* Picture; // file in the Assets folder, or empty
     };
     const Control controls[] = {
-        { "SearchButton", { 10, 10, 25, 25 }, "Nach angeschlossenen TVX suchen", "suchen.bmp" },
-        { "CheckButton", { 40, 10, 25, 25 }, "TVX und Schnittstellen kontrollieren", "TVXkontrollieren.bmp" },
-        { "NameButton", { 90, 10, 25, 25 }, "Name für TVX eintragen", "bearbeiten.bmp" },
-        { "HelpButton", { 329, 10, 25, 25 }, "Hilfe", "Hilfe.bmp" },
-        { "DeviceList", { 10, 45, 344, 280 }, "", "" },
+        { "searchButton", { 10, 10, 25, 25 }, "Nach angeschlossenen TVX suchen", "suchen.bmp" },
+        { "checkButton", { 40, 10, 25, 25 }, "TVX und Schnittstellen kontrollieren", "TVXkontrollieren.bmp" },
+        { "nameButton", { 90, 10, 25, 25 }, "Name für TVX eintragen", "bearbeiten.bmp" },
+        { "helpButton", { 329, 10, 25, 25 }, "Hilfe", "Hilfe.bmp" },
+        { "deviceList", { 10, 45, 344, 280 }, "", "" },
     };
     for (const Control& c : controls) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -137,12 +138,13 @@ TEST_F(ConnectWindowTest, LayoutFollowsTheControlTable)
             EXPECT_EQ(button->Picture().toImage().convertToFormat(file.format()), file) << c.Name;
         }
     }
+    test::ExpectNamedControls(window_);
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Fahrregler verbinden"));
     EXPECT_EQ(window_->size(), QSize(364, 355));
     EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
     EXPECT_EQ(window_->pos(), QPoint(50, 50));
 
-    const auto* bar = window_->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    const auto* bar = window_->findChild<QStatusBar*>(QStringLiteral("statusBar"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->geometry().left(), 0);
     EXPECT_EQ(bar->geometry().width(), 364);
@@ -178,7 +180,7 @@ TEST_F(ConnectWindowTest, SearchWithoutThrottlesClearsPortsAndKeepsNamesAndTypes
     state_->DeviceTable[2].Type = "TVX5100AC";
     state_->DeviceTable[2].ComPort = 4;
     Open();
-    Click("SearchButton");
+    Click("searchButton");
 
     for (int i = 0; i < DeviceCount; ++i) {
         EXPECT_EQ(state_->DeviceTable[i].ComPort, 0);
@@ -197,7 +199,7 @@ TEST_F(ConnectWindowTest, SearchFindsThrottlesAndTheHigherPortWinsAnAddress)
 {
     StartSim({ QStringLiteral("COM3:5:0:1.74"), QStringLiteral("COM7:5:4:1.50"), QStringLiteral("COM9:1:2:1.10") });
     Open();
-    Click("SearchButton");
+    Click("searchButton");
 
     EXPECT_EQ(state_->DeviceTable[5].ComPort, 7);
     EXPECT_EQ(state_->DeviceTable[5].Type, "TVX5100 14V");
@@ -228,7 +230,7 @@ TEST_F(ConnectWindowTest, CheckShowsEachOutcomeAndWritesOnlyOnClose)
     for (int i : { 3, 4, 5, 6, 8, 10 })
         state_->DeviceTable[i].ComPort = i;
     Open();
-    Click("CheckButton");
+    Click("checkButton");
 
     struct Expected {
         int Index;
@@ -255,7 +257,7 @@ TEST_F(ConnectWindowTest, CheckShowsEachOutcomeAndWritesOnlyOnClose)
 
     // The throttle is back: the next check finds it ready again.
     ASSERT_TRUE(sim_.Control(QStringLiteral("clear COM3")));
-    Click("CheckButton");
+    Click("checkButton");
     EXPECT_EQ(Cell(3, StatusColumn), QStringLiteral("TVX bereit"));
 
     window_->close();
@@ -269,7 +271,7 @@ TEST_F(ConnectWindowTest, RenameTakesConfirmedAnswersAndCancelKeepsTheName)
     Open();
     // No row highlighted yet: Name renames entry 0.
     dialogs_.Texts.push_back(QString::fromUtf8("Dampflok Ä"));
-    Click("NameButton");
+    Click("nameButton");
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("text"));
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("TVX-Name eingeben"));
@@ -281,7 +283,7 @@ TEST_F(ConnectWindowTest, RenameTakesConfirmedAnswersAndCancelKeepsTheName)
 
     // Cancelled: the name stays, in memory and in the file.
     dialogs_.Texts.push_back(std::nullopt);
-    Click("NameButton");
+    Click("nameButton");
     EXPECT_EQ(dialogs_.Shown[1].Preset, QString::fromUtf8("Dampflok Ä"));
     EXPECT_EQ(state_->DeviceTable[0].Name, "Dampflok \xC4");
     EXPECT_EQ(IniLines().value(0), QByteArray("Dampflok \xC4"));
@@ -310,14 +312,14 @@ TEST_F(ConnectWindowTest, AHugeNameShowsItsStartAndStaysWholeUnlessEdited)
     Open();
     EXPECT_EQ(Cell(0, NameColumn), QString(256, QLatin1Char('n')));
     dialogs_.Texts.push_back(QString(256, QLatin1Char('n'))); // confirmed as shown
-    Click("NameButton");
+    Click("nameButton");
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Preset, QString(256, QLatin1Char('n')));
     EXPECT_EQ(state_->DeviceTable[0].Name, huge);
     EXPECT_EQ(IniLines().value(0).size(), huge.size());
 
     dialogs_.Texts.push_back(QString(255, QLatin1Char('n'))); // edited
-    Click("NameButton");
+    Click("nameButton");
     EXPECT_EQ(state_->DeviceTable[0].Name, std::string(255, 'n'));
 }
 
@@ -326,7 +328,7 @@ TEST_F(ConnectWindowTest, LineBreaksPastedIntoANameNeverShiftTheFile)
     state_->DeviceTable[1].ComPort = 4;
     Open();
     dialogs_.Texts.push_back(QStringLiteral("Lok\r\nzwei\nund\rdrei"));
-    Click("NameButton");
+    Click("nameButton");
     EXPECT_EQ(state_->DeviceTable[0].Name, "Lok zwei und drei");
     const QList<QByteArray> lines = IniLines();
     ASSERT_EQ(lines.size(), 51);
@@ -347,7 +349,7 @@ TEST_F(ConnectWindowTest, ClickSelectsTheRowAndAClickThatDeselectsKeepsIt)
     EXPECT_EQ(list->indexOfTopLevelItem(list->selectedItems().first()), 3);
 
     dialogs_.Texts.push_back(QStringLiteral("Rangierlok"));
-    Click("NameButton");
+    Click("nameButton");
     EXPECT_EQ(state_->DeviceTable[3].Name, "Rangierlok");
 }
 
@@ -356,7 +358,7 @@ TEST_F(ConnectWindowTest, SettingsThatCannotBeWrittenAreReported)
     state_->WorkDir = ToPath(QDir(dir_.path()).filePath(QStringLiteral("missing-folder")));
     state_->DeviceTable[1].ComPort = 5;
     Open();
-    Click("SearchButton");
+    Click("searchButton");
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.Shown[0].Text, SettingsWriteFailedText());
@@ -383,7 +385,7 @@ TEST_F(ConnectWindowTest, ASettingsFileThatCouldNotBeReadIsKeptUntilTheTableChan
     state_->SettingsUnread = true;
     Open();
     dialogs_.Texts.clear(); // the name dialog is cancelled
-    Click("NameButton");
+    Click("nameButton");
     window_->close();
     EXPECT_EQ(iniBytes(), unread) << "opening, a cancelled name and closing keep the file";
     for (const auto& shown : dialogs_.Shown)
@@ -392,14 +394,14 @@ TEST_F(ConnectWindowTest, ASettingsFileThatCouldNotBeReadIsKeptUntilTheTableChan
     // A confirmed name is a change: from then on the table is written.
     Open();
     dialogs_.Texts.push_back(QStringLiteral("Neu"));
-    Click("NameButton");
+    Click("nameButton");
     EXPECT_FALSE(state_->SettingsUnread);
     EXPECT_EQ(IniLines().value(0), QByteArray("Neu"));
 
     // So is a check (a search as well, which writes at once).
     writeIni();
     state_->SettingsUnread = true;
-    Click("CheckButton");
+    Click("checkButton");
     window_->close();
     EXPECT_EQ(IniLines().size(), 51);
 }

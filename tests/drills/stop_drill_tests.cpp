@@ -216,7 +216,7 @@ protected:
     {
         window.Launcher().SetProgram(QStringLiteral(TVX_BIN_DIR "/trelvi"));
         window.ShowAtStartPos();
-        auto* drive = window.findChild<QPushButton*>(QStringLiteral("DriveButton"));
+        auto* drive = window.findChild<QPushButton*>(QStringLiteral("driveButton"));
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(drive, Qt::LeftButton);
         for (int com : { 1, 2, 3 })

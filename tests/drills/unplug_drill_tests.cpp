@@ -48,7 +48,7 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
 {
     // The cable goes at the 100th name request: no reply, the port is gone.
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@4:100")));
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Fehler!"));
     EXPECT_TRUE(window->isEnabled());
@@ -69,7 +69,7 @@ TEST_F(TransferUnplugDrill, DownloadUnpluggedAtRecord100ThenReplugged)
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     dialogs.Clear();
     dialogs.Answers.push_back(Answer::No); // the save prompt: discard
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { SavePromptText }) << "and no error";
     EXPECT_EQ(Rec(100).Name, "Zug 100 ");
     EXPECT_EQ(Rec(255).Name, "Zug 255 ");
@@ -82,7 +82,7 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     // Pulled and plugged straight in again at the 50th data record: the open
     // handle belongs to the vanished device, so the transfer stops there.
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:replug@3:50")));
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     EXPECT_FALSE(window->Changed()) << "an upload never changes the table";
     EXPECT_EQ(Rec(60).Name, "Lok60");
@@ -102,7 +102,7 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     EXPECT_EQ(firstCode(51), codeZ);
 
     dialogs.Clear();
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(NamesFileExists());
     EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "02").size(), 50 + 255);

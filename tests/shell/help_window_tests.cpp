@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "connect_window.h"
 #include "management_window.h"
+#include "named_controls.h"
 #include "picture_button.h"
 #include "start_window.h"
 #include "text_file.h"
@@ -71,18 +72,6 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    // Buttons without a name, found by their tooltip.
-    static void ClickTip(QWidget* window, const char* tip)
-    {
-        QAbstractButton* found = nullptr;
-        for (auto* b : window->findChildren<QAbstractButton*>()) {
-            if (b->toolTip() == QString::fromUtf8(tip))
-                found = b;
-        }
-        ASSERT_TRUE(found) << tip;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
     HelpWindow* Help() const { return start_->Help().Window(); }
     QString PaneText() const { return Help()->Pane()->toPlainText(); }
 
@@ -113,7 +102,7 @@ using Expanded = std::vector<int>;
 TEST_F(HelpWindowTest, OpensFromTheStartWindowAsLaidOut)
 {
     state_->StartWindowPos = { 70, 40 };
-    ClickButton(start_.get(), "HelpButton");
+    ClickButton(start_.get(), "helpButton");
     HelpWindow* help = Help();
     ASSERT_TRUE(help);
     EXPECT_TRUE(state_->HelpWindowOpen);
@@ -125,7 +114,7 @@ TEST_F(HelpWindowTest, OpensFromTheStartWindowAsLaidOut)
     EXPECT_EQ(help->windowType(), Qt::Tool);
     EXPECT_FALSE(help->windowFlags() & Qt::WindowCloseButtonHint) << "no close box";
 
-    auto* heading = help->findChild<QLabel*>(QStringLiteral("Heading"));
+    auto* heading = help->findChild<QLabel*>(QStringLiteral("heading"));
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->text(), QStringLiteral("Trelvo 1.11  Hilfe"));
     EXPECT_EQ(heading->geometry(), QRect(10, 10, 250, 20));
@@ -133,13 +122,14 @@ TEST_F(HelpWindowTest, OpensFromTheStartWindowAsLaidOut)
     EXPECT_EQ(heading->font().pointSize(), 11);
     EXPECT_TRUE(heading->font().bold());
 
-    auto* close = help->findChild<PictureButton*>(QStringLiteral("CloseButton"));
+    auto* close = help->findChild<PictureButton*>(QStringLiteral("closeButton"));
     ASSERT_TRUE(close);
     EXPECT_EQ(close->geometry(), QRect(645, 10, 25, 25));
     EXPECT_EQ(close->toolTip(), QString::fromUtf8("Hilfe schließen"));
     EXPECT_EQ(close->Picture().toImage(), Picture(QStringLiteral("Datei_beenden.bmp")).toImage());
     EXPECT_FALSE(close->Picture().isNull());
 
+    test::ExpectNamedControls(help);
     EXPECT_EQ(help->Tree()->geometry(), QRect(10, 50, 270, 400));
     EXPECT_EQ(help->Pane()->geometry(), QRect(280, 50, 390, 400));
     EXPECT_TRUE(help->Pane()->isReadOnly());
@@ -172,18 +162,18 @@ TEST_F(HelpWindowTest, OpensFromTheStartWindowAsLaidOut)
 // around it expanded too.
 TEST_F(HelpWindowTest, TopicOfTheInnermostWindow)
 {
-    ClickButton(start_.get(), "ConnectButton");
+    ClickButton(start_.get(), "connectButton");
     auto* connectWindow = TopLevel<ConnectWindow>();
     ASSERT_TRUE(connectWindow);
-    ClickButton(connectWindow, "HelpButton");
+    ClickButton(connectWindow, "helpButton");
     EXPECT_EQ(Shown(), std::make_pair(4, Expanded { 0, 4 }));
     EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 4"));
     connectWindow->close();
 
-    ClickButton(start_.get(), "ManageButton");
+    ClickButton(start_.get(), "manageButton");
     auto* management = TopLevel<ManagementWindow>();
     ASSERT_TRUE(management);
-    ClickTip(management, "Hilfe");
+    ClickButton(management, "helpButton");
     EXPECT_EQ(Shown(), std::make_pair(9, Expanded { 0, 4, 9 })) << "nodes expanded before stay expanded";
     EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 9"));
 
@@ -206,12 +196,12 @@ TEST_F(HelpWindowTest, TopicOfTheInnermostWindow)
         EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 46"));
         editor->close();
     });
-    ClickTip(management, "Tfz-Daten bearbeiten");
+    ClickButton(management, "editButton");
     EXPECT_TRUE(ranInEditor);
     EXPECT_FALSE(state_->EditorWindowOpen);
 
     // Back in the management window, Hilfe shows its topic again.
-    ClickTip(management, "Hilfe");
+    ClickButton(management, "helpButton");
     EXPECT_EQ(Shown().first, 9);
     management->close();
     EXPECT_FALSE(state_->ManagementWindowOpen);
@@ -220,32 +210,32 @@ TEST_F(HelpWindowTest, TopicOfTheInnermostWindow)
 
 TEST_F(HelpWindowTest, SecondHilfeBringsTheWindowForwardWithoutReading)
 {
-    ClickButton(start_.get(), "HelpButton");
+    ClickButton(start_.get(), "helpButton");
     QPointer<HelpWindow> first = Help();
     ASSERT_TRUE(first);
     ClickTopic(2);
     EXPECT_EQ(Shown().first, 2);
 
     WriteHelp("Neu 0");
-    ClickButton(start_.get(), "HelpButton");
+    ClickButton(start_.get(), "helpButton");
     EXPECT_EQ(Help(), first.data()) << "the same window";
     EXPECT_EQ(Shown().first, 0) << "the topic is chosen again";
     EXPECT_EQ(PaneText(), QStringLiteral(" \n   Abschnitt 0")) << "the file is not read again";
 
     // The close button ends it; the next Hilfe creates and reads anew.
-    ClickButton(Help(), "CloseButton");
+    ClickButton(Help(), "closeButton");
     EXPECT_FALSE(state_->HelpWindowOpen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
     EXPECT_FALSE(Help());
-    ClickButton(start_.get(), "HelpButton");
+    ClickButton(start_.get(), "helpButton");
     ASSERT_TRUE(Help());
     EXPECT_EQ(PaneText(), QStringLiteral(" \n   Neu 0"));
 
     // A help file that has gone keeps the text read before.
     std::filesystem::remove(helpPath_);
-    ClickButton(Help(), "CloseButton");
-    ClickButton(start_.get(), "HelpButton");
+    ClickButton(Help(), "closeButton");
+    ClickButton(start_.get(), "helpButton");
     EXPECT_EQ(PaneText(), QStringLiteral(" \n   Neu 0"));
 }
 

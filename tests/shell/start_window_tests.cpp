@@ -6,6 +6,7 @@
 #include "internet_page.h"
 #include "library_window.h"
 #include "management_window.h"
+#include "named_controls.h"
 #include "picture_button.h"
 #include "program_info.h"
 #include "test_dir.h"
@@ -81,17 +82,17 @@ protected:
 TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
 {
     const ControlCase cases[] = {
-        { "ConnectButton", { 10, 10, 85, 25 }, "Fahrregler verbinden", "MenuEinstellen.bmp" },
-        { "ManageButton", { 105, 10, 85, 25 }, "Fahrzeug-Einstellungen verwalten", "MenuVerwalten.bmp" },
-        { "DriveButton", { 200, 10, 85, 25 }, "Fahrzeuge fahren und einstellen", "MenuFahren.bmp" },
-        { "Separator", { 0, 45, 294, 5 }, "", "line294x2.bmp" },
-        { "HelpButton", { 259, 60, 25, 25 }, "Hilfe", "Hilfe.bmp" },
-        { "InternetButton", { 259, 90, 25, 25 }, "Internet", "Internet.bmp" },
-        { "CloseAllButton", { 259, 156, 25, 25 }, "Alle Bildschirm-Fahrregler schließen", "WinSchliessen.bmp" },
-        { "TitleText", { 10, 53, 224, 35 }, "", "" },
-        { "Logo", { 54, 90, 135, 25 }, "", "logo.bmp" },
-        { "SupplierText", { 10, 120, 224, 35 }, "", "" },
-        { "DevicePicture", { 32, 156, 180, 90 }, "", "TVX_Bild.bmp" },
+        { "connectButton", { 10, 10, 85, 25 }, "Fahrregler verbinden", "MenuEinstellen.bmp" },
+        { "manageButton", { 105, 10, 85, 25 }, "Fahrzeug-Einstellungen verwalten", "MenuVerwalten.bmp" },
+        { "driveButton", { 200, 10, 85, 25 }, "Fahrzeuge fahren und einstellen", "MenuFahren.bmp" },
+        { "separator", { 0, 45, 294, 5 }, "", "line294x2.bmp" },
+        { "helpButton", { 259, 60, 25, 25 }, "Hilfe", "Hilfe.bmp" },
+        { "internetButton", { 259, 90, 25, 25 }, "Internet", "Internet.bmp" },
+        { "closeAllButton", { 259, 156, 25, 25 }, "Alle Bildschirm-Fahrregler schließen", "WinSchliessen.bmp" },
+        { "titleText", { 10, 53, 224, 35 }, "", "" },
+        { "logo", { 54, 90, 135, 25 }, "", "logo.bmp" },
+        { "supplierText", { 10, 120, 224, 35 }, "", "" },
+        { "devicePicture", { 32, 156, 180, 90 }, "", "TVX_Bild.bmp" },
     };
     for (const ControlCase& c : cases) {
         const auto* w = window_->findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -105,6 +106,7 @@ TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
         }
     }
 
+    test::ExpectNamedControls(window_.get());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Trelvo 1.11"));
     EXPECT_EQ(window_->size(), QSize(294, 260));
     EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
@@ -112,12 +114,12 @@ TEST_F(StartWindowTest, ControlsSitWhereTheTableSays)
     EXPECT_TRUE(window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(window_->pos(), QPoint(50, 50));
 
-    const auto* title = window_->findChild<QLabel*>(QStringLiteral("TitleText"));
+    const auto* title = window_->findChild<QLabel*>(QStringLiteral("titleText"));
     EXPECT_EQ(title->text(), QStringLiteral("Trelvo 1.11\nStand " TRELVO_RELEASE_YEAR));
     EXPECT_EQ(title->alignment(), Qt::AlignCenter);
-    const auto* supplier = window_->findChild<QLabel*>(QStringLiteral("SupplierText"));
+    const auto* supplier = window_->findChild<QLabel*>(QStringLiteral("supplierText"));
     EXPECT_EQ(supplier->text(), SupplierText());
-    const auto* device = window_->findChild<QLabel*>(QStringLiteral("DevicePicture"));
+    const auto* device = window_->findChild<QLabel*>(QStringLiteral("devicePicture"));
     EXPECT_EQ(device->frameShadow(), QFrame::Sunken);
 }
 
@@ -157,7 +159,7 @@ TEST(InternetPage, TheSuppliersPageElseTheGuideThatComesWithTheProgram)
 TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
 {
     window_->move(70, 80);
-    Click("ConnectButton");
+    Click("connectButton");
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(state_->StartWindowPos, (ScreenPoint { 70, 80 }));
     ConnectWindow* connectWindow = nullptr;
@@ -177,7 +179,7 @@ TEST_F(StartWindowTest, ReappearsWhereTheConnectWindowWasClosed)
 
 TEST_F(StartWindowTest, ReappearsWhereTheManagementWindowWasClosed)
 {
-    Click("ManageButton");
+    Click("manageButton");
     EXPECT_FALSE(window_->isVisible());
     QWidget* management = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -195,16 +197,16 @@ TEST_F(StartWindowTest, ReappearsWhereTheManagementWindowWasClosed)
 TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
 {
     state_->DeviceTable[4].ComPort = 5;
-    Click("DriveButton");
+    Click("driveButton");
     EXPECT_EQ(RecordedArguments(1), QStringList({ QStringLiteral("4 10 350") }));
     ASSERT_TRUE(state_->DeviceTable[4].Program);
     const auto throttle = state_->DeviceTable[4].Program;
 
-    Click("DriveButton");
+    Click("driveButton");
     EXPECT_EQ(dialogs_.MessageTexts(), QStringList({ NoFurtherDeviceText() }));
 
     QSignalSpy help(window_.get(), &StartWindow::HelpRequested);
-    Click("HelpButton");
+    Click("helpButton");
     EXPECT_EQ(help.count(), 1);
 
     // The supplier's page, or without one the guide beside the test program
@@ -213,11 +215,11 @@ TEST_F(StartWindowTest, ButtonsDriveHelpInternetAndCloseAll)
     const QUrl page = InternetPage(QString::fromUtf8(TRELVO_SUPPLIER_URL), QCoreApplication::applicationDirPath());
     ASSERT_FALSE(page.isEmpty());
     QDesktopServices::setUrlHandler(page.scheme(), &catcher, "Open");
-    Click("InternetButton");
+    Click("internetButton");
     QDesktopServices::unsetUrlHandler(page.scheme());
     EXPECT_EQ(catcher.Urls, QList<QUrl>({ page }));
 
-    Click("CloseAllButton");
+    Click("closeAllButton");
     EXPECT_FALSE(throttle->IsRunning());
     EXPECT_FALSE(state_->DeviceTable[4].Program);
     EXPECT_EQ(state_->NextDevice, 0);
@@ -228,8 +230,8 @@ TEST_F(StartWindowTest, EscStopsEveryTrainAndTheWindowsStay)
 {
     state_->DeviceTable[0].ComPort = 1;
     state_->DeviceTable[3].ComPort = 4;
-    Click("DriveButton");
-    Click("DriveButton");
+    Click("driveButton");
+    Click("driveButton");
     RecorderLines(2);
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -269,7 +271,7 @@ TEST_F(StartWindowTest, EscStopsEveryTrainFromEveryTrelvoWindow)
 TEST_F(StartWindowTest, ClosingEndsEveryThrottleAndFinishes)
 {
     state_->DeviceTable[1].ComPort = 2;
-    Click("DriveButton");
+    Click("driveButton");
     RecorderLines(1);
     const auto throttle = state_->DeviceTable[1].Program;
     ASSERT_TRUE(throttle);

@@ -142,7 +142,7 @@ protected:
         clock.PassesRealTime = true;
         clock.OnSleep = [this](int) {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == QLatin1String("StopWaitWindow") && w->isVisible())
+                if (w->objectName() == QLatin1String("stopWaitWindow") && w->isVisible())
                     waitWindowTitles_ << w->windowTitle();
             }
         };
@@ -209,7 +209,7 @@ TEST_F(CloseAllTest, KillsStartedThrottlesThenStopsTheirDevices)
 
     // The wait window is gone again, and the next Drive starts from the first slot.
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->objectName() == QLatin1String("StopWaitWindow") && w->isVisible());
+        EXPECT_FALSE(w->objectName() == QLatin1String("stopWaitWindow") && w->isVisible());
     Drive();
     EXPECT_EQ(RecordedArguments(3).value(2), QStringLiteral("2 10 350"));
 }
@@ -428,7 +428,7 @@ TEST(StopWaitWindow, LooksAsSpecified)
     EXPECT_EQ(window.size(), QSize(200, 50));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    const auto* text = window.findChild<QLabel*>(QStringLiteral("StopWaitText"));
+    const auto* text = window.findChild<QLabel*>(QStringLiteral("stopWaitText"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), QStringLiteral("Fahrzeuge werden angehalten!"));
     EXPECT_EQ(text->geometry(), QRect(10, 10, 180, 40));

@@ -58,10 +58,10 @@ protected:
     }
     VehicleRecord& Rec(int n) { return state->Records[static_cast<std::size_t>(n)]; }
 
-    void Press(const char* tip)
+    void Press(const char* name)
     {
-        auto* button = ByTip<QPushButton>(window.data(), QString::fromUtf8(tip));
-        ASSERT_NE(button, nullptr) << tip;
+        auto* button = ByName<QPushButton>(window.data(), name);
+        ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
 

@@ -18,18 +18,11 @@
 
 namespace tvx::test {
 
-// The child of root whose tooltip is tip; null when there is none or more than one.
-template <typename T = QWidget> T* ByTip(QWidget* root, const QString& tip)
+// The child of root with this object name; null when there is none or more than one.
+template <typename T = QWidget> T* ByName(QWidget* root, const char* name)
 {
-    T* found = nullptr;
-    for (T* w : root->findChildren<T*>()) {
-        if (w->toolTip() != tip)
-            continue;
-        if (found)
-            return nullptr;
-        found = w;
-    }
-    return found;
+    const QList<T*> found = root->findChildren<T*>(QString::fromLatin1(name));
+    return found.size() == 1 ? found.front() : nullptr;
 }
 
 // Whether button shows the picture file of the asset set (a misspelt file
@@ -44,26 +37,29 @@ inline bool ShowsPicture(QAbstractButton* button, const char* file)
     return image(pictureButton->Picture()) == image(expected);
 }
 
-// One control of a window's control table: found by its tooltip.
+// One control of a window's control table: found by its object name.
 struct ExpectedControl {
+    const char* Name;
     const char* Tip;
     QRect Geometry;
     const char* Picture = nullptr; // null: not a picture button
 };
 
-// Each control sits at its geometry in Arial 8 and shows its picture.
+// Each control sits at its geometry in Arial 8, carries its tooltip and
+// shows its picture.
 template <std::size_t N> void ExpectControls(QWidget* root, const ExpectedControl (&controls)[N])
 {
     for (const ExpectedControl& c : controls) {
-        QWidget* w = ByTip(root, QString::fromUtf8(c.Tip));
-        ASSERT_NE(w, nullptr) << c.Tip;
-        EXPECT_EQ(w->geometry(), c.Geometry) << c.Tip;
-        EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Tip;
-        EXPECT_EQ(w->font().pointSize(), 8) << c.Tip;
+        QWidget* w = ByName(root, c.Name);
+        ASSERT_NE(w, nullptr) << c.Name;
+        EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.Tip)) << c.Name;
+        EXPECT_EQ(w->geometry(), c.Geometry) << c.Name;
+        EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c.Name;
+        EXPECT_EQ(w->font().pointSize(), 8) << c.Name;
         if (c.Picture) {
             auto* button = qobject_cast<QAbstractButton*>(w);
-            ASSERT_NE(button, nullptr) << c.Tip;
-            EXPECT_TRUE(ShowsPicture(button, c.Picture)) << c.Tip;
+            ASSERT_NE(button, nullptr) << c.Name;
+            EXPECT_TRUE(ShowsPicture(button, c.Picture)) << c.Name;
         }
     }
 }

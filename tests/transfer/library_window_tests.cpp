@@ -3,6 +3,7 @@
 #include "encoding.h"
 #include "library_window.h"
 #include "management_fixture.h"
+#include "named_controls.h"
 #include "test_dir.h"
 #include "vehicle_files.h"
 
@@ -41,7 +42,7 @@ protected:
     LibraryWindow* OpenLibraryWith(const QString& file)
     {
         dialogs.FileNames = { file };
-        Press("Tfz-Bibliothek öffnen");
+        Press("libraryButton");
         return Library();
     }
 
@@ -55,11 +56,10 @@ protected:
 
     void TakeOver(const QString& count)
     {
-        auto* field = ByTip<QLineEdit>(Library(), QStringLiteral("Anzahl der zu übernehmenden Datensätze"));
+        auto* field = ByName<QLineEdit>(Library(), "countField");
         ASSERT_NE(field, nullptr);
         field->setText(count);
-        auto* button
-            = ByTip<QAbstractButton>(Library(), QStringLiteral("Datensätze aus Bibliothek in Datei übernehmen"));
+        auto* button = ByName<QAbstractButton>(Library(), "takeOverButton");
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -88,14 +88,14 @@ TEST_F(LibraryTest, OpensBesideTheManagementWindowWithItsControls)
     EXPECT_FALSE(library->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(state->LibraryWindowOpen);
     const ExpectedControl controls[] = {
-        { "Bibliothek schließen", { 640, 10, 25, 25 }, nullptr },
-        { "Anzahl der zu übernehmenden Datensätze", { 610, 262, 30, 20 }, nullptr },
-        { "Datensätze aus Bibliothek in Datei übernehmen", { 640, 260, 25, 25 }, nullptr },
+        { "closeButton", "Bibliothek schließen", { 640, 10, 25, 25 }, nullptr },
+        { "countField", "Anzahl der zu übernehmenden Datensätze", { 610, 262, 30, 20 }, nullptr },
+        { "takeOverButton", "Datensätze aus Bibliothek in Datei übernehmen", { 640, 260, 25, 25 }, nullptr },
     };
     ExpectControls(library, controls);
+    test::ExpectNamedControls(library);
     EXPECT_EQ(library->List()->geometry(), QRect(10, 45, 656, 205));
-    EXPECT_EQ(ByTip<QLineEdit>(library, QStringLiteral("Anzahl der zu übernehmenden Datensätze"))->text(),
-        QStringLiteral("1"));
+    EXPECT_EQ(ByName<QLineEdit>(library, "countField")->text(), QStringLiteral("1"));
 
     EXPECT_EQ(library->List()->topLevelItem(99)->text(0), QStringLiteral("100"));
     EXPECT_EQ(library->List()->topLevelItem(99)->text(1), QStringLiteral("Bib 100"));
@@ -167,10 +167,8 @@ TEST_F(LibraryTest, ResizingChangesOnlyTheHeight)
     library->resize(900, 960);
     EXPECT_EQ(library->size(), QSize(675, 960));
     EXPECT_EQ(library->List()->geometry(), QRect(10, 45, 656, 870));
-    EXPECT_EQ(
-        ByTip(library, QStringLiteral("Anzahl der zu übernehmenden Datensätze"))->geometry(), QRect(610, 927, 30, 20));
-    EXPECT_EQ(ByTip(library, QStringLiteral("Datensätze aus Bibliothek in Datei übernehmen"))->geometry(),
-        QRect(640, 925, 25, 25));
+    EXPECT_EQ(ByName(library, "countField")->geometry(), QRect(610, 927, 30, 20));
+    EXPECT_EQ(ByName(library, "takeOverButton")->geometry(), QRect(640, 925, 25, 25));
     library->resize(675, 100);
     EXPECT_EQ(library->height(), 295);
     EXPECT_EQ(library->List()->height(), 205);
@@ -182,7 +180,7 @@ TEST_F(LibraryTest, OpeningAndClosing)
     const QString file = WriteLibraryFile();
 
     // Cancelled dialog: no window.
-    Press("Tfz-Bibliothek öffnen");
+    Press("libraryButton");
     EXPECT_EQ(Library(), nullptr);
     EXPECT_FALSE(state->LibraryWindowOpen);
 
@@ -197,7 +195,7 @@ TEST_F(LibraryTest, OpeningAndClosing)
     // The close button.
     ASSERT_NE(OpenLibraryWith(file), nullptr);
     EXPECT_EQ(dialogs.Shown.back().Preset, missing) << "the last chosen path is the default";
-    QTest::mouseClick(ByTip<QAbstractButton>(Library(), QStringLiteral("Bibliothek schließen")), Qt::LeftButton);
+    QTest::mouseClick(ByName<QAbstractButton>(Library(), "closeButton"), Qt::LeftButton);
     EXPECT_EQ(Library(), nullptr);
     EXPECT_FALSE(state->LibraryWindowOpen);
     EXPECT_EQ(Rec(LibraryBase + 1).Name, "Bib 1") << "the records stay";
@@ -206,7 +204,7 @@ TEST_F(LibraryTest, OpeningAndClosing)
     ASSERT_NE(OpenLibraryWith(file), nullptr);
     bool openDuringDialog = true;
     dialogs.OnShow = [&](const ShownDialog&) { openDuringDialog = Library() != nullptr || state->LibraryWindowOpen; };
-    Press("Tfz-Bibliothek öffnen");
+    Press("libraryButton");
     dialogs.OnShow = nullptr;
     EXPECT_FALSE(openDuringDialog);
     EXPECT_EQ(Library(), nullptr);
@@ -224,7 +222,7 @@ TEST_F(LibraryTest, TheEditorDisablesTheLibraryWindow)
     LibraryWindow* library = OpenLibraryWith(WriteLibraryFile());
     ASSERT_NE(library, nullptr);
     bool disabled = false;
-    WhileEditorOpen([&](VehicleEditor&) { disabled = !library->isEnabled(); }, [&] { Press("Tfz-Daten bearbeiten"); });
+    WhileEditorOpen([&](VehicleEditor&) { disabled = !library->isEnabled(); }, [&] { Press("editButton"); });
     EXPECT_TRUE(disabled);
     EXPECT_TRUE(library->isEnabled());
 }

@@ -91,7 +91,7 @@ TEST_F(TransferSimTest, UploadWithoutTheCharacterTableOnlyAfterYes)
     for (const Answer answer : { Answer::No, Answer::Cancel }) {
         dialogs.Clear();
         dialogs.Answers = { answer };
-        Press("Daten an TVX übertragen");
+        Press("uploadButton");
         ASSERT_EQ(dialogs.Shown.size(), 1u);
         EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("yesno"));
         EXPECT_EQ(dialogs.Shown[0].Text, UnreadCharTableText());
@@ -101,7 +101,7 @@ TEST_F(TransferSimTest, UploadWithoutTheCharacterTableOnlyAfterYes)
     }
     dialogs.Clear();
     dialogs.Answers = { Answer::Yes };
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 512);
 }
@@ -119,7 +119,7 @@ TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
     SetRecord(5, "a:b#c", 1, { 2.0f, 2.0f, 0.0f, 16.0f, 16.0f, 0.0f, 0.5f });
     window->Refresh();
 
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->Changed()) << "an upload changes nothing in the file";
@@ -140,9 +140,9 @@ TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
     std::filesystem::remove(work / "TFZnames5.tnf");
 
     // Back into a new file: every field as the throttle stores it.
-    Press("Datei neu");
+    Press("newButton");
     ClickRow(9);
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(window->Changed());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Fahrzeuge verwalten     neue Datei.tfz"));
@@ -220,7 +220,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
         seen.survivesClose = w->isVisible();
     });
     probe.start();
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     probe.stop();
 
     EXPECT_FALSE(seen.managementEnabled);
@@ -246,7 +246,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
 
     seen = {};
     probe.start();
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     probe.stop();
     EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden an TVX übertragen"));
     EXPECT_FALSE(seen.managementEnabled);
@@ -271,10 +271,10 @@ TEST_F(TransferSimTest, EscDuringATransferStopsEveryTrainAndOtherInputIsDropped)
         pressed = true;
         QTest::keyClick(window.data(), Qt::Key_Escape);
         QTest::keyClick(window.data(), Qt::Key_Return);
-        QTest::mouseClick(ByTip<QPushButton>(window.data(), QStringLiteral("Datei neu")), Qt::LeftButton);
+        QTest::mouseClick(ByName<QPushButton>(window.data(), "newButton"), Qt::LeftButton);
     });
     probe.start();
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     probe.stop();
     ASSERT_TRUE(pressed);
     EXPECT_EQ(stops, 1) << "Esc acts while the transfer runs";
@@ -307,9 +307,9 @@ TEST_F(TransferSimTest, DownloadAsksToSaveAChangedFileFirst)
     ASSERT_TRUE(StartSim());
     OpenWindow();
     NameRecords();
-    Press("Daten kopieren");
+    Press("copyButton");
     dialogs.Answers = { Answer::Cancel };
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Text, SavePromptText);
     EXPECT_TRUE(sim.Requests(QStringLiteral("COM3")).isEmpty()) << "Cancel: no transfer";
@@ -317,7 +317,7 @@ TEST_F(TransferSimTest, DownloadAsksToSaveAChangedFileFirst)
 
     dialogs.Clear();
     dialogs.Answers = { Answer::No };
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(Rec(1).Name, "--------");
     EXPECT_EQ(Cell(1, 1), QStringLiteral("--------")) << "the list is refreshed";
@@ -369,7 +369,7 @@ TEST_F(TransferSimTest, FailedTransfersReportAndStop)
             progressGone = w == nullptr || !w->isVisible();
         };
         dialogs.Clear();
-        Press(c.kind == TransferKind::Download ? "Daten von TVX laden" : "Daten an TVX übertragen");
+        Press(c.kind == TransferKind::Download ? "downloadButton" : "uploadButton");
         dialogs.OnShow = nullptr;
         if (c.holdPort) {
             holder.kill();
@@ -404,7 +404,7 @@ TEST_F(TransferSimTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
     NameRecords();
     for (int n = 1; n <= RecordCount; ++n)
         Rec(n).Text = "Notiz";
-    Press("Daten von TVX laden");
+    Press("downloadButton");
 
     ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     for (int n = 1; n <= 6; ++n) {
@@ -434,7 +434,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     OpenWindow();
     NameRecords();
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@3:100")));
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     std::vector<StoredRecord> stored = Dump();
@@ -442,7 +442,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     EXPECT_EQ(stored[101], Stored("--------", { 1, 120, 0, 60, 50, 50, 0, 0 })) << "nothing after the failure";
 
     dialogs.Clear();
-    Press("Daten an TVX übertragen");
+    Press("uploadButton");
     EXPECT_TRUE(dialogs.Shown.empty());
     stored = Dump();
     EXPECT_EQ(stored[255], Stored("Lok255", { 1, 120, 0, 60, 50, 50, 0, 0 }));
@@ -454,7 +454,7 @@ TEST_F(TransferSimTest, ANamesFileThatCannotBeWrittenIsReportedAfterASuccess)
     ASSERT_TRUE(StartSim());
     OpenWindow();
     std::filesystem::create_directory(work / "TFZnames5.tnf"); // a folder in its place
-    Press("Daten von TVX laden");
+    Press("downloadButton");
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { NamesFileNotSavedText() });
     EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Warnung"));
     EXPECT_EQ(Rec(1).Name, "--------");

@@ -3,6 +3,7 @@
 // with their messages.
 #include "control_status.h"
 #include "drive_window.h"
+#include "named_controls.h"
 #include "names_progress_window.h"
 #include "paint_count.h"
 #include "picture_button.h"
@@ -29,7 +30,7 @@
 namespace tvx {
 namespace {
 
-using test::ByTip;
+using test::ByName;
 using test::WhileEditorOpen;
 
 constexpr int Index = 2;
@@ -94,14 +95,15 @@ TEST_F(DriveWindowTest, ControlsSitWhereTheyBelong)
     EXPECT_EQ(window->size(), QSize(200, 220));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Bahnhof"));
     const test::ExpectedControl controls[] = {
-        { "TVX auswählen", QRect(10, 10, 90, 25) },
-        { "Tfz auswählen", QRect(105, 10, 85, 25) },
-        { "Tfz-Namen von TVX laden", QRect(140, 40, 25, 25) },
-        { "Tfz-Daten bearbeiten", QRect(165, 40, 25, 25) },
-        { "Sollwert einstellen", QRect(2, 135, 196, 20) },
-        { "Sofort anhalten", QRect(75, 160, 50, 30) },
+        { "throttleSelector", "TVX auswählen", QRect(10, 10, 90, 25) },
+        { "vehicleSelector", "Tfz auswählen", QRect(105, 10, 85, 25) },
+        { "namesButton", "Tfz-Namen von TVX laden", QRect(140, 40, 25, 25) },
+        { "editButton", "Tfz-Daten bearbeiten", QRect(165, 40, 25, 25) },
+        { "setPointSlider", "Sollwert einstellen", QRect(2, 135, 196, 20) },
+        { "stopButton", "Sofort anhalten", QRect(75, 160, 50, 30) },
     };
     test::ExpectControls(window.get(), controls);
+    test::ExpectNamedControls(window.get());
     const struct {
         const char* Name;
         QRect Rect;
@@ -340,14 +342,14 @@ TEST_F(EditTest, TakenOverDataGoesOutCapped)
     const bool closed = WhileEditorOpen(
         [&](VehicleEditor& e) {
             helpHidden = !e.findChild<QPushButton*>(QStringLiteral("helpButton"))->isVisible();
-            textDisabled = !ByTip<QLineEdit>(&e, QString::fromUtf8("Text zur freien Verfügung"))->isEnabled();
+            textDisabled = !ByName<QLineEdit>(&e, "textField")->isEnabled();
             driveDisabled = !window->isEnabled();
             editorPos = e.pos();
-            EXPECT_EQ(ByTip<QLineEdit>(&e, QStringLiteral("Name des Fahrzeugs"))->text(), QStringLiteral("QQQ"));
-            auto* umax = ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"));
+            EXPECT_EQ(ByName<QLineEdit>(&e, "nameField")->text(), QStringLiteral("QQQ"));
+            auto* umax = ByName<QLineEdit>(&e, "umaxField");
             umax->setText(QStringLiteral("16"));
-            ByTip<QLineEdit>(&e, QStringLiteral("Beschleunigungszeit in Sekunden"))->setText(QStringLiteral("200"));
-            QTest::mouseClick(ByTip<QPushButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
+            ByName<QLineEdit>(&e, "tbesField")->setText(QStringLiteral("200"));
+            QTest::mouseClick(ByName<QPushButton>(&e, "takeOverButton"), Qt::LeftButton);
         },
         [&] { ClickEdit(); });
     EXPECT_TRUE(closed);
@@ -375,9 +377,7 @@ TEST_F(EditTest, CancelSendsNothingButKeepsTheReadName)
     ReadReplies(4);
     const std::size_t before = port.Written.size();
     WhileEditorOpen(
-        [&](VehicleEditor& e) {
-            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
-        },
+        [&](VehicleEditor& e) { QTest::mouseClick(ByName<QPushButton>(&e, "cancelButton"), Qt::LeftButton); },
         [&] { ClickEdit(); });
     EXPECT_EQ(port.Written.size(), before + 2); // the two reads only
     EXPECT_TRUE(dialogs.Shown.empty());

@@ -29,7 +29,7 @@
 namespace tvx {
 namespace {
 
-using test::ByTip;
+using test::ByName;
 using test::WhileEditorOpen;
 using test::WriteIni;
 
@@ -146,9 +146,9 @@ TEST_P(TrelviEditTest, TakenOverValuesGoOutCapped)
     window->PollNow();
     const bool closed = WhileEditorOpen(
         [&](VehicleEditor& e) {
-            ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"))->setText(QStringLiteral("16"));
-            ByTip<QLineEdit>(&e, QStringLiteral("Beschleunigungszeit in Sekunden"))->setText(QStringLiteral("200"));
-            QTest::mouseClick(ByTip<QPushButton>(&e, QString::fromUtf8("Daten übernehmen")), Qt::LeftButton);
+            ByName<QLineEdit>(&e, "umaxField")->setText(QStringLiteral("16"));
+            ByName<QLineEdit>(&e, "tbesField")->setText(QStringLiteral("200"));
+            QTest::mouseClick(ByName<QPushButton>(&e, "takeOverButton"), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
     ASSERT_TRUE(closed);
@@ -174,8 +174,8 @@ TEST_F(TrelviOnSimTest, CancelledEditWritesNothingToTheThrottle)
     window->PollNow();
     WhileEditorOpen(
         [&](VehicleEditor& e) {
-            ByTip<QLineEdit>(&e, QStringLiteral("Maximal-Spannung in Volt"))->setText(QStringLiteral("5"));
-            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Abbrechen")), Qt::LeftButton);
+            ByName<QLineEdit>(&e, "umaxField")->setText(QStringLiteral("5"));
+            QTest::mouseClick(ByName<QPushButton>(&e, "cancelButton"), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(Named<QPushButton>("editButton"), Qt::LeftButton); });
     EXPECT_TRUE(sim.RequestsWithCode(QStringLiteral("COM1"), "02").isEmpty());

@@ -30,7 +30,7 @@ protected:
     {
         OpenWindow();
         NameRecords();
-        Press("Daten kopieren");
+        Press("copyButton");
         ASSERT_TRUE(window->Changed());
         dialogs.Clear();
     }
@@ -62,7 +62,7 @@ TEST_F(ManagementFilesTest, SavePromptBeforeNew)
         dialogs.Answers = { c.Reply };
         if (!c.SaveAs.isEmpty())
             dialogs.FileNames = { PathOf(c.SaveAs) };
-        Press("Datei neu");
+        Press("newButton");
 
         ASSERT_FALSE(dialogs.Shown.empty());
         EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("yesnocancel"));
@@ -81,7 +81,7 @@ TEST_F(ManagementFilesTest, SavePromptBeforeNew)
     // Unchanged: no question at all.
     OpenWindow();
     dialogs.Clear();
-    Press("Datei neu");
+    Press("newButton");
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(ManagementFilesTest, SaveAsThenOpenRoundTrip)
     Rec(3).Text = "Gr\xfcn"; // Windows-1252
     const QString file = PathOf(QStringLiteral("Loks.tfz"));
     dialogs.FileNames = { file };
-    Press("Datei speichern unter...");
+    Press("saveAsButton");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Tfz-Datei speichern"));
     EXPECT_EQ(dialogs.Shown[0].Preset, QStringLiteral("neue Datei.tfz"));
@@ -103,11 +103,11 @@ TEST_F(ManagementFilesTest, SaveAsThenOpenRoundTrip)
     EXPECT_FALSE(window->Changed());
     const auto saved = Snapshot();
 
-    Press("Datei neu");
+    Press("newButton");
     EXPECT_EQ(Rec(3), DefaultRecord());
     dialogs.Clear();
     dialogs.FileNames = { file };
-    Press("Datei öffnen");
+    Press("openButton");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Tfz-Datei öffnen"));
@@ -121,9 +121,9 @@ TEST_F(ManagementFilesTest, SaveAsThenOpenRoundTrip)
 
     // Save without a dialog goes to the same file.
     Rec(3).Name = "E94";
-    Press("Daten kopieren");
+    Press("copyButton");
     dialogs.Clear();
-    Press("Datei speichern");
+    Press("saveButton");
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_FALSE(window->Changed());
     RecordTable reread {};
@@ -135,7 +135,7 @@ TEST_F(ManagementFilesTest, FailedSaveKeepsTitleAndFlag)
 {
     OpenChanged();
     dialogs.FileNames = { Unwritable() };
-    Press("Datei speichern unter...");
+    Press("saveAsButton");
     ASSERT_EQ(dialogs.Shown.size(), 2u);
     EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
     EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
@@ -145,7 +145,7 @@ TEST_F(ManagementFilesTest, FailedSaveKeepsTitleAndFlag)
     EXPECT_EQ(window->CurrentFileName(), Unwritable()) << "the chosen path is kept for the next try";
 
     dialogs.Clear();
-    Press("Datei speichern");
+    Press("saveButton");
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { FileNotSavedText() });
     EXPECT_TRUE(window->Changed());
 }
@@ -155,7 +155,7 @@ TEST_F(ManagementFilesTest, OpenFailureAndCancel)
     OpenChanged();
     const auto before = Snapshot();
     dialogs.Answers = { Answer::No };
-    Press("Datei öffnen"); // dialog cancelled: nothing happens
+    Press("openButton"); // dialog cancelled: nothing happens
     EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(window->Changed());
 
@@ -167,7 +167,7 @@ TEST_F(ManagementFilesTest, OpenFailureAndCancel)
         dialogs.Clear();
         dialogs.Answers = { Answer::No };
         dialogs.FileNames = { PathOf(name) };
-        Press("Datei öffnen");
+        Press("openButton");
         EXPECT_EQ(dialogs.MessageTexts().last(), FileNotOpenedText());
         EXPECT_EQ(dialogs.Shown.back().Title, QStringLiteral("Warnung"));
         EXPECT_EQ(Snapshot(), before);
@@ -182,7 +182,7 @@ TEST_F(ManagementFilesTest, SaveOfANeverSavedFileLandsInTheWorkingDirectory)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     OpenChanged();
-    Press("Datei speichern");
+    Press("saveButton");
     EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("neue Datei.tfz"))));
     EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
     EXPECT_FALSE(window->Changed());
@@ -194,12 +194,12 @@ TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
     OpenWindow();
     NameRecords();
     dialogs.FileNames = { PathOf(QStringLiteral("Loks.tfz")) };
-    Press("Datei speichern unter...");
+    Press("saveAsButton");
     Rec(1).Name = "danach";
-    Press("Daten kopieren");
+    Press("copyButton");
     dialogs.Clear();
 
-    Press("Datei exportieren");
+    Press("exportButton");
     const QString exported = PathOf(QStringLiteral("Loks.txt"));
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Meldung"));
@@ -214,13 +214,13 @@ TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
 
     // A vehicle file named *.txt would be its own export.
     dialogs.FileNames = { PathOf(QStringLiteral("Liste.txt")) };
-    Press("Datei speichern unter...");
+    Press("saveAsButton");
     QFile vehicleFile(PathOf(QStringLiteral("Liste.txt")));
     ASSERT_TRUE(vehicleFile.open(QIODevice::ReadOnly));
     const QByteArray saved = vehicleFile.readAll();
     vehicleFile.close();
     dialogs.Clear();
-    Press("Datei exportieren");
+    Press("exportButton");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs.Shown[0].Text, FileNotExportedText());

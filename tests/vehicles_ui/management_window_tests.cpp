@@ -1,4 +1,5 @@
 #include "management_fixture.h"
+#include "named_controls.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,27 +17,28 @@ TEST_F(ManagementTest, ControlsSitWhereTheyBelongWithTheirTooltips)
     OpenWindow();
     EXPECT_EQ(window->size(), QSize(675, 320));
     const ExpectedControl controls[] = {
-        { "Datei neu", { 10, 10, 25, 25 }, "Datei_neu.bmp" },
-        { "Datei öffnen", { 35, 10, 25, 25 }, "Datei_öffnen.bmp" },
-        { "Datei speichern", { 60, 10, 25, 25 }, "Datei_speichern.bmp" },
-        { "Datei speichern unter...", { 85, 10, 25, 25 }, "Datei_speichern_unter.bmp" },
-        { "Datei exportieren", { 135, 10, 25, 25 }, "Exportieren.bmp" },
-        { "Alle 255 Datensätze drucken", { 185, 10, 25, 25 }, "Datei_drucken_alle.bmp" },
-        { "Nur belegte Datensätze drucken", { 210, 10, 25, 25 }, "Datei_drucken.bmp" },
-        { "TVX auswählen", { 260, 10, 100, 25 }, nullptr },
-        { "Daten von TVX laden", { 360, 10, 25, 25 }, "download.bmp" },
-        { "Daten an TVX übertragen", { 385, 10, 25, 25 }, "upload.bmp" },
-        { "Hilfe", { 640, 10, 25, 25 }, "Hilfe.bmp" },
-        { "Datensatz nach unten schieben", { 10, 260, 25, 25 }, "arrow_D.bmp" },
-        { "Datensatz nach oben schieben", { 35, 260, 25, 25 }, "arrow_U.bmp" },
-        { "Daten kopieren", { 85, 260, 25, 25 }, "kopieren.bmp" },
-        { "Daten einfügen", { 110, 260, 25, 25 }, "einfügen.bmp" },
-        { "Datensatz ausschneiden", { 160, 260, 25, 25 }, "DSausschneiden.bmp" },
-        { "Datensatz einfügen", { 185, 260, 25, 25 }, "DSeinfügen.bmp" },
-        { "Tfz-Daten bearbeiten", { 235, 260, 25, 25 }, "bearbeiten.bmp" },
-        { "Tfz-Bibliothek öffnen", { 640, 260, 25, 25 }, "Bibliothek.bmp" },
+        { "newButton", "Datei neu", { 10, 10, 25, 25 }, "Datei_neu.bmp" },
+        { "openButton", "Datei öffnen", { 35, 10, 25, 25 }, "Datei_öffnen.bmp" },
+        { "saveButton", "Datei speichern", { 60, 10, 25, 25 }, "Datei_speichern.bmp" },
+        { "saveAsButton", "Datei speichern unter...", { 85, 10, 25, 25 }, "Datei_speichern_unter.bmp" },
+        { "exportButton", "Datei exportieren", { 135, 10, 25, 25 }, "Exportieren.bmp" },
+        { "printAllButton", "Alle 255 Datensätze drucken", { 185, 10, 25, 25 }, "Datei_drucken_alle.bmp" },
+        { "printUsedButton", "Nur belegte Datensätze drucken", { 210, 10, 25, 25 }, "Datei_drucken.bmp" },
+        { "throttleSelector", "TVX auswählen", { 260, 10, 100, 25 }, nullptr },
+        { "downloadButton", "Daten von TVX laden", { 360, 10, 25, 25 }, "download.bmp" },
+        { "uploadButton", "Daten an TVX übertragen", { 385, 10, 25, 25 }, "upload.bmp" },
+        { "helpButton", "Hilfe", { 640, 10, 25, 25 }, "Hilfe.bmp" },
+        { "moveDownButton", "Datensatz nach unten schieben", { 10, 260, 25, 25 }, "arrow_D.bmp" },
+        { "moveUpButton", "Datensatz nach oben schieben", { 35, 260, 25, 25 }, "arrow_U.bmp" },
+        { "copyButton", "Daten kopieren", { 85, 260, 25, 25 }, "kopieren.bmp" },
+        { "pasteButton", "Daten einfügen", { 110, 260, 25, 25 }, "einfügen.bmp" },
+        { "cutButton", "Datensatz ausschneiden", { 160, 260, 25, 25 }, "DSausschneiden.bmp" },
+        { "insertButton", "Datensatz einfügen", { 185, 260, 25, 25 }, "DSeinfügen.bmp" },
+        { "editButton", "Tfz-Daten bearbeiten", { 235, 260, 25, 25 }, "bearbeiten.bmp" },
+        { "libraryButton", "Tfz-Bibliothek öffnen", { 640, 260, 25, 25 }, "Bibliothek.bmp" },
     };
     ExpectControls(window.data(), controls);
+    test::ExpectNamedControls(window.data());
 
     QTreeWidget* list = window->List();
     EXPECT_EQ(list->geometry(), QRect(10, 45, 656, 205));
@@ -110,14 +112,14 @@ TEST_F(ManagementTest, SelectedDeviceOpeningRuleAndChoice)
             state->DeviceTable[static_cast<std::size_t>(address)].ComPort = 10 + address;
         OpenWindow();
         EXPECT_EQ(state->SelectedDevice, c.Expected);
-        auto* devices = ByTip<QComboBox>(window.data(), QStringLiteral("TVX auswählen"));
+        auto* devices = ByName<QComboBox>(window.data(), "throttleSelector");
         ASSERT_NE(devices, nullptr);
         EXPECT_EQ(devices->count(), 17);
         EXPECT_EQ(devices->itemText(16), QStringLiteral("TVX 16"));
         EXPECT_EQ(devices->currentIndex(), c.Expected);
     }
 
-    auto* devices = ByTip<QComboBox>(window.data(), QStringLiteral("TVX auswählen"));
+    auto* devices = ByName<QComboBox>(window.data(), "throttleSelector");
     devices->setFocus();
     QTest::keyClick(devices, Qt::Key_Down);
     EXPECT_EQ(state->SelectedDevice, 8);
@@ -131,7 +133,7 @@ TEST_F(ManagementTest, CutThenInsertRestoresTheTable)
 
     ClickRow(10);
     EXPECT_EQ(window->CurrentRecord(), 10);
-    Press("Datensatz ausschneiden");
+    Press("cutButton");
     EXPECT_EQ(Rec(0).Name, "Lok10");
     EXPECT_EQ(Rec(10).Name, "Lok11");
     EXPECT_EQ(Rec(254).Name, "Lok255");
@@ -141,7 +143,7 @@ TEST_F(ManagementTest, CutThenInsertRestoresTheTable)
     EXPECT_TRUE(window->Changed());
     EXPECT_EQ(window->CurrentRecord(), 10);
 
-    Press("Datensatz einfügen");
+    Press("insertButton");
     EXPECT_EQ(Snapshot(), [&] {
         auto expected = before;
         expected[0] = before[10]; // the clipboard keeps the cut record
@@ -155,10 +157,10 @@ TEST_F(ManagementTest, CopyAndPasteGoThroughTheClipboard)
     OpenWindow();
     NameRecords();
     ClickRow(4);
-    Press("Daten kopieren");
+    Press("copyButton");
     EXPECT_TRUE(window->Changed()) << "Copy marks the file although only the clipboard changed";
     ClickRow(9);
-    Press("Daten einfügen");
+    Press("pasteButton");
     EXPECT_EQ(Rec(9).Name, "Lok4");
     EXPECT_EQ(Rec(4).Name, "Lok4");
     EXPECT_EQ(Cell(9, 1), QStringLiteral("Lok4"));
@@ -173,11 +175,11 @@ TEST_F(ManagementTest, MovesSwapNeighboursAndStopAtTheEnds)
         int ExpectedCurrent; // 0: nothing happens
     };
     const Case cases[] = {
-        { 1, "Datensatz nach oben schieben", 0 },
-        { 255, "Datensatz nach unten schieben", 0 },
-        { 254, "Datensatz nach unten schieben", 255 },
-        { 255, "Datensatz nach oben schieben", 254 },
-        { 1, "Datensatz nach unten schieben", 2 },
+        { 1, "moveUpButton", 0 },
+        { 255, "moveDownButton", 0 },
+        { 254, "moveDownButton", 255 },
+        { 255, "moveUpButton", 254 },
+        { 1, "moveDownButton", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Button) + " on " + std::to_string(c.Row));
@@ -215,11 +217,11 @@ TEST_F(ManagementTest, WithNoRowSelected)
         bool ChangedAfter;
     };
     const Case cases[] = {
-        { "Daten kopieren", 0, 0, true },
-        { "Daten einfügen", 0, 0, true },
-        { "Datensatz ausschneiden", 1, 0, true },
-        { "Datensatz einfügen", 1, 0, true },
-        { "Datensatz nach oben schieben", 0, 0, false },
+        { "copyButton", 0, 0, true },
+        { "pasteButton", 0, 0, true },
+        { "cutButton", 1, 0, true },
+        { "insertButton", 1, 0, true },
+        { "moveUpButton", 0, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Button);
@@ -253,7 +255,7 @@ TEST_F(ManagementTest, WithNoRowSelected)
     NameRecords();
     const auto before = Snapshot();
     DeselectAll();
-    Press("Datensatz nach unten schieben");
+    Press("moveDownButton");
     auto expected = before;
     expected[0] = before[1];
     EXPECT_EQ(Snapshot(), expected);
@@ -275,7 +277,7 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
             label = e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text();
             editorPos = e.pos();
             EXPECT_TRUE(state->EditorWindowOpen);
-            QTest::mouseClick(ByTip<QPushButton>(&e, QStringLiteral("Daten übernehmen")), Qt::LeftButton);
+            QTest::mouseClick(ByName<QPushButton>(&e, "takeOverButton"), Qt::LeftButton);
         },
         [&] { QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, RowPoint(5)); });
     EXPECT_TRUE(closed);
@@ -291,7 +293,7 @@ TEST_F(ManagementTest, EditorWorksOnTheCurrentRecordAndHandsBack)
     // With no row the editor edits the clipboard record.
     DeselectAll();
     WhileEditorOpen([&](VehicleEditor& e) { label = e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text(); },
-        [&] { Press("Tfz-Daten bearbeiten"); });
+        [&] { Press("editButton"); });
     EXPECT_EQ(label, QStringLiteral("Tfz Nr. 0"));
 }
 
@@ -347,8 +349,7 @@ TEST_F(ManagementTest, AnOpenLibraryWindowIsDisabledWithItAndClosedWithIt)
     window->SetLibraryWindow(&library);
     state->LibraryWindowOpen = true;
     bool libraryDisabled = false;
-    WhileEditorOpen(
-        [&](VehicleEditor&) { libraryDisabled = !library.isEnabled(); }, [&] { Press("Tfz-Daten bearbeiten"); });
+    WhileEditorOpen([&](VehicleEditor&) { libraryDisabled = !library.isEnabled(); }, [&] { Press("editButton"); });
     EXPECT_TRUE(libraryDisabled);
     EXPECT_TRUE(library.isEnabled());
 
@@ -370,7 +371,7 @@ TEST_F(ManagementTest, ClosingStoresThePositionAndAsksOnlyWhenChanged)
     // Changed: Yes and a cancelled save dialog keep the window and its table.
     OpenWindow();
     NameRecords();
-    Press("Daten kopieren");
+    Press("copyButton");
     dialogs.Answers = { Answer::Yes };
     window->close();
     ASSERT_EQ(dialogs.Shown.size(), 2u);
@@ -401,8 +402,8 @@ TEST_F(ManagementTest, ClosingStoresThePositionAndAsksOnlyWhenChanged)
 TEST_F(ManagementTest, ResizingMovesTheListEndAndTheBottomRow)
 {
     OpenWindow();
-    auto* bottom = ByTip(window.data(), QStringLiteral("Tfz-Bibliothek öffnen"));
-    auto* edit = ByTip(window.data(), QStringLiteral("Tfz-Daten bearbeiten"));
+    auto* bottom = ByName(window.data(), "libraryButton");
+    auto* edit = ByName(window.data(), "editButton");
     auto* bar = window->findChild<QStatusBar*>();
     int reported = 0;
     QObject::connect(window.data(), &ManagementWindow::ClientHeightChanged, [&](int h) { reported = h; });

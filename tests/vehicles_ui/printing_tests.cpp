@@ -98,12 +98,12 @@ TEST_F(PrintingTest, AllRecordsWithHeaderRowsFreeTextAndFooter)
     Rec(255).Name = "Ende";
     // The header shows the name part of the current file.
     dialogs.FileNames = { dir.filePath(QStringLiteral("Loks S\u00fcd.tfz")) };
-    Press("Datei speichern unter...");
+    Press("saveAsButton");
     dialogs.Clear();
 
     dialogs.PrintAnswers = { true };
     dialogs.PdfFile = pdf;
-    Press("Alle 255 Datensätze drucken");
+    Press("printAllButton");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Kind, QStringLiteral("print"));
 
@@ -137,7 +137,7 @@ TEST_F(PrintingTest, OnlyRecordsInUseKeepTheirNumbers)
     Rec(6).Umax = 9.0f; // still "--------": not printed
     dialogs.PrintAnswers = { true };
     dialogs.PdfFile = pdf;
-    Press("Nur belegte Datensätze drucken");
+    Press("printUsedButton");
 
     const QStringList pages = PdfPages();
     ASSERT_EQ(pages.size(), 1);
@@ -151,7 +151,7 @@ TEST_F(PrintingTest, NewFileInUseOnlyGivesOnePageWithoutRows)
     OpenWindow();
     dialogs.PrintAnswers = { true };
     dialogs.PdfFile = pdf;
-    Press("Nur belegte Datensätze drucken");
+    Press("printUsedButton");
     const QStringList pages = PdfPages();
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 1")));
@@ -178,7 +178,7 @@ TEST_F(PrintingTest, OnlyThePagesAskedForArePrinted)
         dialogs.PdfFile = pdf;
         dialogs.PrintFrom = c.From;
         dialogs.PrintTo = c.To;
-        Press("Alle 255 Datensätze drucken");
+        Press("printAllButton");
         EXPECT_EQ(dialogs.Shown.size(), 1u); // no message
         const QStringList pages = PdfPages();
         ASSERT_EQ(pages.size(), static_cast<int>(c.Pages.size()));
@@ -193,7 +193,7 @@ TEST_F(PrintingTest, OnlyThePagesAskedForArePrinted)
     dialogs.PrintAnswers = { true };
     dialogs.PrintFrom = 7;
     dialogs.PrintTo = 8;
-    Press("Alle 255 Datensätze drucken");
+    Press("printAllButton");
     ASSERT_EQ(dialogs.Shown.size(), 2u);
     EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
     EXPECT_FALSE(QFile::exists(pdf));
@@ -207,7 +207,7 @@ TEST_F(PrintingTest, WithoutAPrinterThePdfIsProposedInTheWorkingFolder)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     OpenWindow();
     dialogs.PrintAnswers = { false };
-    Press("Alle 255 Datensätze drucken");
+    Press("printAllButton");
     QDir::setCurrent(before);
     ASSERT_FALSE(dialogs.Shown.empty());
     EXPECT_EQ(dialogs.Shown[0].Preset, QDir(dir.path()).absoluteFilePath(QStringLiteral("Tfz-Daten.pdf")));
@@ -230,7 +230,7 @@ TEST_F(PrintingTest, NothingPrintedIsReported)
         dialogs.Clear();
         dialogs.PrintAnswers = { c.Confirmed };
         dialogs.PdfFile = dir.filePath(c.File);
-        Press("Alle 255 Datensätze drucken");
+        Press("printAllButton");
         ASSERT_EQ(dialogs.Shown.size(), 2u);
         EXPECT_EQ(dialogs.Shown[1].Kind, QStringLiteral("message"));
         EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
@@ -250,7 +250,7 @@ TEST_F(PrintingTest, APdfIsSavedLikeEveryOtherFile)
     OpenWindow();
     dialogs.PrintAnswers = { true };
     dialogs.PdfFile = pdf;
-    Press("Nur belegte Datensätze drucken");
+    Press("printUsedButton");
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_TRUE(QFileInfo(pdf).isSymLink());
     EXPECT_EQ(PdfPages().size(), 1);
@@ -280,7 +280,7 @@ TEST_F(PrintingTest, APdfIsSavedLikeEveryOtherFile)
         dialogs.Clear();
         dialogs.PrintAnswers = { true };
         dialogs.PdfFile = target;
-        Press("Nur belegte Datensätze drucken");
+        Press("printUsedButton");
         ASSERT_EQ(dialogs.Shown.size(), 2u);
         EXPECT_EQ(dialogs.Shown[1].Text, RecordsNotPrintedText());
     }

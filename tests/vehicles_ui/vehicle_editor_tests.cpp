@@ -1,3 +1,4 @@
+#include "named_controls.h"
 #include "record_builder.h"
 #include "scripted_dialogs.h"
 #include "ui_test_helpers.h"
@@ -16,23 +17,23 @@
 namespace tvx {
 namespace {
 
-using test::ByTip;
+using test::ByName;
 using test::WhileEditorOpen;
 
-QLineEdit* Field(VehicleEditor& e, const char* tip)
+QLineEdit* Field(VehicleEditor& e, const char* name)
 {
-    return ByTip<QLineEdit>(&e, QString::fromUtf8(tip));
+    return ByName<QLineEdit>(&e, name);
 }
 
 QComboBox* ModeList(VehicleEditor& e)
 {
-    return ByTip<QComboBox>(&e, QStringLiteral("Art der Ausgangsspannung"));
+    return ByName<QComboBox>(&e, "modeList");
 }
 
-void Click(VehicleEditor& e, const char* tip)
+void Click(VehicleEditor& e, const char* name)
 {
-    auto* button = ByTip<QPushButton>(&e, QString::fromUtf8(tip));
-    ASSERT_NE(button, nullptr) << tip;
+    auto* button = ByName<QPushButton>(&e, name);
+    ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -113,22 +114,23 @@ TEST_F(EditorTest, ControlsSitWhereTheyBelongWithTheirTooltips)
         EXPECT_EQ(e.pos(), QPoint(170, 150));
 
         const test::ExpectedControl controls[] = {
-            { "Hilfe", { 160, 10, 25, 25 }, "Hilfe.bmp" },
-            { "Name des Fahrzeugs", { 50, 40, 100, 20 } },
-            { "Art der Ausgangsspannung", { 50, 60, 100, 20 } },
-            { "Maximal-Spannung in Volt", { 50, 80, 82, 20 } },
-            { "Anfahr-Spannung in Volt", { 50, 100, 82, 20 } },
-            { "Impuls-Spannung in Volt", { 50, 120, 82, 20 } },
-            { "Impuls-Frequenz A in Hertz", { 50, 140, 82, 20 } },
-            { "Impuls-Frequenz B in Hertz", { 50, 160, 82, 20 } },
-            { "Beschleunigungszeit in Sekunden", { 50, 180, 82, 20 } },
-            { "Bremszeit in Sekunden", { 50, 200, 82, 20 } },
-            { "Text zur freien Verfügung", { 10, 230, 175, 20 } },
-            { "Daten auf Standardwerte setzen", { 90, 265, 25, 25 }, "loeschen.bmp" },
-            { "Abbrechen", { 125, 265, 25, 25 }, "abbrechen.bmp" },
-            { "Daten übernehmen", { 160, 265, 25, 25 }, "uebernehmen.bmp" },
+            { "helpButton", "Hilfe", { 160, 10, 25, 25 }, "Hilfe.bmp" },
+            { "nameField", "Name des Fahrzeugs", { 50, 40, 100, 20 } },
+            { "modeList", "Art der Ausgangsspannung", { 50, 60, 100, 20 } },
+            { "umaxField", "Maximal-Spannung in Volt", { 50, 80, 82, 20 } },
+            { "uminField", "Anfahr-Spannung in Volt", { 50, 100, 82, 20 } },
+            { "uimpField", "Impuls-Spannung in Volt", { 50, 120, 82, 20 } },
+            { "frqAField", "Impuls-Frequenz A in Hertz", { 50, 140, 82, 20 } },
+            { "frqBField", "Impuls-Frequenz B in Hertz", { 50, 160, 82, 20 } },
+            { "tbesField", "Beschleunigungszeit in Sekunden", { 50, 180, 82, 20 } },
+            { "tbreField", "Bremszeit in Sekunden", { 50, 200, 82, 20 } },
+            { "textField", "Text zur freien Verfügung", { 10, 230, 175, 20 } },
+            { "defaultsButton", "Daten auf Standardwerte setzen", { 90, 265, 25, 25 }, "loeschen.bmp" },
+            { "cancelButton", "Abbrechen", { 125, 265, 25, 25 }, "abbrechen.bmp" },
+            { "takeOverButton", "Daten übernehmen", { 160, 265, 25, 25 }, "uebernehmen.bmp" },
         };
         test::ExpectControls(&e, controls);
+        test::ExpectNamedControls(&e);
 
         // Labels: text -> geometry; field names down the left, units on the right.
         const struct {
@@ -165,7 +167,7 @@ TEST_F(EditorTest, HelpButtonOnlyWithTheHostsHelp)
 {
     Record() = Sample(1);
     Run([](VehicleEditor& e) {
-        auto* help = test::ByTip<QPushButton>(&e, QStringLiteral("Hilfe"));
+        auto* help = test::ByName<QPushButton>(&e, "helpButton");
         ASSERT_NE(help, nullptr);
         EXPECT_FALSE(help->isVisible());
         e.close();
@@ -173,7 +175,7 @@ TEST_F(EditorTest, HelpButtonOnlyWithTheHostsHelp)
     int helps = 0;
     host.Help = [&] { ++helps; };
     Run([](VehicleEditor& e) {
-        auto* help = test::ByTip<QPushButton>(&e, QStringLiteral("Hilfe"));
+        auto* help = test::ByName<QPushButton>(&e, "helpButton");
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
         QTest::mouseClick(help, Qt::LeftButton);
@@ -197,17 +199,17 @@ TEST_F(EditorTest, ShowsTheRecordAndEnablesFieldsByMode)
             EXPECT_TRUE(openFlag);
             EXPECT_FALSE(hostWindow.isEnabled());
             EXPECT_EQ(e.findChild<QLabel*>(QStringLiteral("recordNumber"))->text(), QStringLiteral("Tfz Nr. 7"));
-            EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QStringLiteral("V200"));
+            EXPECT_EQ(Field(e, "nameField")->text(), QStringLiteral("V200"));
             EXPECT_EQ(ModeList(e)->currentText(), QString::fromLatin1(c.ModeText));
-            EXPECT_EQ(Field(e, "Maximal-Spannung in Volt")->text(), QStringLiteral("12.3"));
-            EXPECT_EQ(Field(e, "Anfahr-Spannung in Volt")->text(), QStringLiteral("1.5"));
-            EXPECT_EQ(Field(e, "Impuls-Frequenz A in Hertz")->text(), QStringLiteral("50"));
-            EXPECT_EQ(Field(e, "Text zur freien Verfügung")->text(), QString::fromUtf8("Brücke"));
-            EXPECT_EQ(Field(e, "Impuls-Spannung in Volt")->isEnabled(), c.Uimp);
-            EXPECT_EQ(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled(), c.Frequencies);
-            EXPECT_EQ(Field(e, "Impuls-Frequenz B in Hertz")->isEnabled(), c.Frequencies);
-            EXPECT_TRUE(Field(e, "Anfahr-Spannung in Volt")->isEnabled());
-            EXPECT_TRUE(Field(e, "Text zur freien Verfügung")->isEnabled());
+            EXPECT_EQ(Field(e, "umaxField")->text(), QStringLiteral("12.3"));
+            EXPECT_EQ(Field(e, "uminField")->text(), QStringLiteral("1.5"));
+            EXPECT_EQ(Field(e, "frqAField")->text(), QStringLiteral("50"));
+            EXPECT_EQ(Field(e, "textField")->text(), QString::fromUtf8("Brücke"));
+            EXPECT_EQ(Field(e, "uimpField")->isEnabled(), c.Uimp);
+            EXPECT_EQ(Field(e, "frqAField")->isEnabled(), c.Frequencies);
+            EXPECT_EQ(Field(e, "frqBField")->isEnabled(), c.Frequencies);
+            EXPECT_TRUE(Field(e, "uminField")->isEnabled());
+            EXPECT_TRUE(Field(e, "textField")->isEnabled());
         });
         EXPECT_FALSE(openFlag);
         EXPECT_EQ(afterClosing, 1);
@@ -221,12 +223,12 @@ TEST_F(EditorTest, ModeChoiceDropsTypedValuesAndSwitchesFields)
     Record() = Sample(1);
     const VehicleRecord before = Record();
     Run([&](VehicleEditor& e) {
-        Type(Field(e, "Maximal-Spannung in Volt"), QStringLiteral("9.5"));
+        Type(Field(e, "umaxField"), QStringLiteral("9.5"));
         ChooseMode(e, 2);
-        EXPECT_EQ(Field(e, "Maximal-Spannung in Volt")->text(), QStringLiteral("12.3"));
-        EXPECT_TRUE(Field(e, "Impuls-Spannung in Volt")->isEnabled());
-        EXPECT_TRUE(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled());
-        Click(e, "Abbrechen");
+        EXPECT_EQ(Field(e, "umaxField")->text(), QStringLiteral("12.3"));
+        EXPECT_TRUE(Field(e, "uimpField")->isEnabled());
+        EXPECT_TRUE(Field(e, "frqAField")->isEnabled());
+        Click(e, "cancelButton");
     });
     EXPECT_EQ(Record(), before) << "the mode lives in the working copy until taken over";
     EXPECT_EQ(marks, 0);
@@ -237,18 +239,18 @@ TEST_F(EditorTest, DefaultsThenCancelOrTakeOver)
     Record() = Sample(2);
     const VehicleRecord before = Record();
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        Click(e, "Daten auf Standardwerte setzen");
-        EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QStringLiteral("--------"));
+        Click(e, "defaultsButton");
+        EXPECT_EQ(Field(e, "nameField")->text(), QStringLiteral("--------"));
         EXPECT_EQ(ModeList(e)->currentIndex(), 0);
-        EXPECT_FALSE(Field(e, "Impuls-Frequenz A in Hertz")->isEnabled());
-        Click(e, "Abbrechen");
+        EXPECT_FALSE(Field(e, "frqAField")->isEnabled());
+        Click(e, "cancelButton");
     }));
     EXPECT_EQ(Record(), before);
     EXPECT_EQ(marks, 0);
 
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        Click(e, "Daten auf Standardwerte setzen");
-        Click(e, "Daten übernehmen");
+        Click(e, "defaultsButton");
+        Click(e, "takeOverButton");
     }));
     EXPECT_EQ(Record(), DefaultRecord());
     EXPECT_TRUE(IsEmptyRecord(Record()));
@@ -262,10 +264,10 @@ TEST_F(EditorTest, TakeOverShowsCorrectionsInOrderWhileTheEditorStaysOpen)
     dialogs.OnShow
         = [&](const ShownDialog&) { editorOpenDuringMessage.push_back(test::OpenEditorWindow() != nullptr); };
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        Type(Field(e, "Maximal-Spannung in Volt"), QStringLiteral("20"));
-        Type(Field(e, "Beschleunigungszeit in Sekunden"), QStringLiteral("300"));
-        Type(Field(e, "Name des Fahrzeugs"), QStringLiteral("Glaskasten"));
-        Click(e, "Daten übernehmen");
+        Type(Field(e, "umaxField"), QStringLiteral("20"));
+        Type(Field(e, "tbesField"), QStringLiteral("300"));
+        Type(Field(e, "nameField"), QStringLiteral("Glaskasten"));
+        Click(e, "takeOverButton");
     }));
     ASSERT_EQ(dialogs.Shown.size(), 2u);
     EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung!"));
@@ -283,7 +285,7 @@ TEST_F(EditorTest, TakeOverShowsCorrectionsInOrderWhileTheEditorStaysOpen)
 TEST_F(EditorTest, TakeOverWithoutChangeMarksAndStoresShownValues)
 {
     Record() = Sample(3);
-    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "Daten übernehmen"); }));
+    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "takeOverButton"); }));
     EXPECT_EQ(marks, 1);
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(Record().Umax, 12.3f) << "the field showed 12.3";
@@ -296,7 +298,7 @@ TEST_F(EditorTest, LongTextsFromAFileComeBackWhole)
     Record() = Sample(3);
     Record().Text = std::string(70000, 't') + "\xe4"; // beyond Qt's default limit of 32767
     const VehicleRecord before = Record();
-    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "Daten übernehmen"); }));
+    EXPECT_TRUE(Run([&](VehicleEditor& e) { Click(e, "takeOverButton"); }));
     EXPECT_EQ(Record().Text, before.Text);
 }
 
@@ -306,16 +308,16 @@ TEST_F(EditorTest, HugeTextsShowTheirStartAndStayWholeUnlessEdited)
     Record().Name = std::string(1u << 20, 'N');
     Record().Text = std::string(5u << 20, 't');
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        EXPECT_EQ(Field(e, "Name des Fahrzeugs")->text(), QString(256, QLatin1Char('N')));
-        EXPECT_EQ(Field(e, "Text zur freien Verfügung")->text(), QString(256, QLatin1Char('t')));
-        Click(e, "Daten übernehmen");
+        EXPECT_EQ(Field(e, "nameField")->text(), QString(256, QLatin1Char('N')));
+        EXPECT_EQ(Field(e, "textField")->text(), QString(256, QLatin1Char('t')));
+        Click(e, "takeOverButton");
     }));
     EXPECT_EQ(Record().Name, "NNNNNNNN") << "a throttle holds 8 characters";
     EXPECT_EQ(Record().Text.size(), 5u << 20) << "the free text untouched stays whole";
 
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        Type(Field(e, "Text zur freien Verfügung"), QStringLiteral("neu"));
-        Click(e, "Daten übernehmen");
+        Type(Field(e, "textField"), QStringLiteral("neu"));
+        Click(e, "takeOverButton");
     }));
     EXPECT_EQ(Record().Text, "neu");
 }
@@ -325,7 +327,7 @@ TEST_F(EditorTest, CloseBoxKeepsTheRecord)
     Record() = Sample(2);
     const VehicleRecord before = Record();
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        Type(Field(e, "Name des Fahrzeugs"), QStringLiteral("Neu"));
+        Type(Field(e, "nameField"), QStringLiteral("Neu"));
         e.close(); // what the close box does
     }));
     EXPECT_EQ(Record(), before);
@@ -358,7 +360,7 @@ TEST_F(EditorTest, TakesTheActivationBackFromAnotherWindow)
         other.activateWindow();
         editorActiveAgain
             = QTest::qWaitFor([&] { return counter.Count > 0 && QApplication::activeWindow() == &e; }, 2000);
-        Click(e, "Abbrechen");
+        Click(e, "cancelButton");
     }));
     EXPECT_EQ(counter.Count, 1) << "the other window was active in between";
     EXPECT_TRUE(editorActiveAgain);
@@ -369,8 +371,8 @@ TEST_F(EditorTest, FreeTextNotEditableStaysAsItWas)
     host.TextEditable = false;
     Record() = Sample(1);
     EXPECT_TRUE(Run([&](VehicleEditor& e) {
-        EXPECT_FALSE(Field(e, "Text zur freien Verfügung")->isEnabled());
-        Click(e, "Daten übernehmen");
+        EXPECT_FALSE(Field(e, "textField")->isEnabled());
+        Click(e, "takeOverButton");
     }));
     EXPECT_EQ(Record().Text, Sample(1).Text);
 }

@@ -1,7 +1,7 @@
 #include "messages.h"
 
 #include "char_tables.h"
-#include "device_link.h"
+#include "core_texts.h"
 #include "encoding.h"
 #include "record_transfer.h"
 

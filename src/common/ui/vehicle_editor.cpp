@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "encoding.h"
 #include "fonts.h"
+#include "modal_guard.h"
 #include "model_tables.h"
 #include "number_text.h"
 #include "picture_button.h"
@@ -28,9 +29,10 @@ constexpr int EditorWidth = 195;
 constexpr int EditorHeight = 300;
 const QPoint EditorOffset(50, 70);
 
-QLabel* Label(QWidget* parent, const QString& text, const QRect& geometry)
+QLabel* Label(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
     label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText);
     // Text at the top, like the fields' text beside it.
@@ -78,16 +80,21 @@ VehicleEditor::VehicleEditor(RecordTable& table, const EditorHost& host, Dialogs
     else
         help->hide();
 
-    auto* number = Label(this, QStringLiteral("Tfz Nr. %1").arg(host_.RecordNumber), QRect(10, 15, 100, 20));
-    number->setObjectName(QStringLiteral("recordNumber"));
+    auto* number = Label(this, QStringLiteral("recordNumber"), QStringLiteral("Tfz Nr. %1").arg(host_.RecordNumber),
+        QRect(10, 15, 100, 20));
     number->setFont(BoldControlFont());
 
-    static const char* const names[] = { "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
-    for (int i = 0; i < 9; ++i)
-        Label(this, QString::fromLatin1(names[i]), QRect(10, 42 + 20 * i, 40, 20));
+    // Every column but the free text has a caption, and Umax to Tbre (columns
+    // 2 to 8) a unit: "Umax" gives umaxCaption and umaxUnit.
     static const char* const units[] = { "V", "V", "V", "Hz", "Hz", "s", "s" };
-    for (int i = 0; i < 7; ++i)
-        Label(this, QString::fromLatin1(units[i]), QRect(136, 82 + 20 * i, 40, 20));
+    for (int i = 0; i < 9; ++i) {
+        const QString column = QString::fromLatin1(RecordColumns[static_cast<std::size_t>(i)]);
+        const QString name = column.left(1).toLower() + column.mid(1);
+        Label(this, name + QStringLiteral("Caption"), column, QRect(10, 42 + 20 * i, 40, 20));
+        if (i >= 2)
+            Label(this, name + QStringLiteral("Unit"), QString::fromLatin1(units[i - 2]),
+                QRect(136, 82 + 20 * (i - 2), 40, 20));
+    }
 
     name_ = Field(this, "nameField", "Name des Fahrzeugs", QRect(50, 40, 100, 20));
 
@@ -222,14 +229,8 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
     if (host.RecordNumber < 0 || host.RecordNumber >= RecordTableSize || host.RecordNumber == WorkingCopyRecord)
         return;
 
-    std::vector<QPointer<QWidget>> disabled;
-    for (const auto& window : host.DisabledWindows) {
-        if (window && window->isEnabled()) {
-            window->setEnabled(false);
-            disabled.push_back(window);
-        }
-    }
-    table[WorkingCopyRecord] = table[static_cast<std::size_t>(host.RecordNumber)];
+    ModalGuard modal(host.DisabledWindows);
+    WorkingCopy(table) = table[static_cast<std::size_t>(host.RecordNumber)];
 
     {
         QEventLoop loop;
@@ -250,10 +251,7 @@ void OpenEditor(RecordTable& table, const EditorHost& host, Dialogs& dialogs)
         editor.hide();
     }
 
-    for (const auto& window : disabled) {
-        if (window)
-            window->setEnabled(true);
-    }
+    modal.Release();
     if (host.AfterClosing)
         host.AfterClosing();
 }

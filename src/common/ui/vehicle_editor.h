@@ -64,7 +64,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    VehicleRecord& WorkingCopy() { return table_[WorkingCopyRecord]; }
+    VehicleRecord& WorkingCopy() { return tvx::WorkingCopy(table_); }
     void ChooseMode(int position);
     void SetDefaults();
     void TakeOver();

@@ -58,7 +58,7 @@ ConnectWindow::ConnectWindow(
     , closeAllThrottles_(std::move(closeAllThrottles))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("ConnectWindow"));
+    setObjectName(QStringLiteral("connectWindow"));
     setWindowTitle(QStringLiteral("Fahrregler verbinden"));
     setFixedSize(ClientWidth, ClientHeight);
     move(state_.StartWindowPos.X, state_.StartWindowPos.Y);
@@ -75,17 +75,17 @@ ConnectWindow::ConnectWindow(
 
 void ConnectWindow::CreateControls()
 {
-    auto* search = MakePictureButton(this, QStringLiteral("SearchButton"), { 10, 10, 25, 25 },
+    auto* search = MakePictureButton(this, QStringLiteral("searchButton"), { 10, 10, 25, 25 },
         QStringLiteral("suchen.bmp"), QStringLiteral("Nach angeschlossenen TVX suchen"));
-    auto* check = MakePictureButton(this, QStringLiteral("CheckButton"), { 40, 10, 25, 25 },
+    auto* check = MakePictureButton(this, QStringLiteral("checkButton"), { 40, 10, 25, 25 },
         QStringLiteral("TVXkontrollieren.bmp"), QStringLiteral("TVX und Schnittstellen kontrollieren"));
-    auto* name = MakePictureButton(this, QStringLiteral("NameButton"), { 90, 10, 25, 25 },
+    auto* name = MakePictureButton(this, QStringLiteral("nameButton"), { 90, 10, 25, 25 },
         QStringLiteral("bearbeiten.bmp"), QString::fromUtf8("Name für TVX eintragen"));
     auto* help = MakePictureButton(
-        this, QStringLiteral("HelpButton"), { 329, 10, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+        this, QStringLiteral("helpButton"), { 329, 10, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
 
     list_ = new QTreeWidget(this);
-    list_->setObjectName(QStringLiteral("DeviceList"));
+    list_->setObjectName(QStringLiteral("deviceList"));
     list_->setGeometry(10, 45, 344, 280);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -114,7 +114,7 @@ void ConnectWindow::CreateControls()
 
     const StatusBarParts status
         = MakeStatusBar(this, QRect(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight),
-            QStringLiteral("StatusBar"), QStringLiteral("StatusField"));
+            QStringLiteral("statusBar"), QStringLiteral("statusField"));
     statusBar_ = status.Bar;
     statusField_ = status.Field;
     statusField_->setIndent(4);

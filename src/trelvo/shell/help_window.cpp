@@ -107,7 +107,7 @@ HelpWindow::HelpWindow(TrelvoState& state, QWidget* parent)
     , open_(&state.HelpWindowOpen)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("HelpWindow"));
+    setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
     setFont(ControlFont());
     setFixedSize(ClientWidth, ClientHeight);
@@ -123,15 +123,15 @@ HelpWindow::HelpWindow(TrelvoState& state, QWidget* parent)
 void HelpWindow::CreateControls()
 {
     auto* heading = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("  Hilfe"), this);
-    heading->setObjectName(QStringLiteral("Heading"));
+    heading->setObjectName(QStringLiteral("heading"));
     heading->setGeometry(10, 10, 250, 20);
     heading->setFont(HeadingFont());
 
-    auto* close = MakePictureButton(this, QStringLiteral("CloseButton"), { 645, 10, 25, 25 },
+    auto* close = MakePictureButton(this, QStringLiteral("closeButton"), { 645, 10, 25, 25 },
         QStringLiteral("Datei_beenden.bmp"), QString::fromUtf8("Hilfe schließen"));
 
     tree_ = new TopicTree(this);
-    tree_->setObjectName(QStringLiteral("TopicTree"));
+    tree_->setObjectName(QStringLiteral("topicTree"));
     tree_->setGeometry(10, 50, 270, 400);
     QTreeWidgetItem* node = nullptr;
     for (const TopicSpec& spec : Topics) {
@@ -144,7 +144,7 @@ void HelpWindow::CreateControls()
     }
 
     pane_ = new QPlainTextEdit(this);
-    pane_->setObjectName(QStringLiteral("TextPane"));
+    pane_->setObjectName(QStringLiteral("textPane"));
     pane_->setGeometry(280, 50, 390, 400);
     pane_->setReadOnly(true);
     pane_->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -38,7 +38,7 @@ StartWindow::StartWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent)
     , help_(state)
 {
     state_.StopEveryTrain = [this] { StopAllTrains(throttles_); };
-    setObjectName(QStringLiteral("StartWindow"));
+    setObjectName(QStringLiteral("startWindow"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
     setFixedSize(294, 260);
     CreateControls();
@@ -52,34 +52,34 @@ StartWindow::~StartWindow()
 
 void StartWindow::CreateControls()
 {
-    auto* connectButton = MakePictureButton(this, QStringLiteral("ConnectButton"), { 10, 10, 85, 25 },
+    auto* connectButton = MakePictureButton(this, QStringLiteral("connectButton"), { 10, 10, 85, 25 },
         QStringLiteral("MenuEinstellen.bmp"), QStringLiteral("Fahrregler verbinden"));
-    auto* manageButton = MakePictureButton(this, QStringLiteral("ManageButton"), { 105, 10, 85, 25 },
+    auto* manageButton = MakePictureButton(this, QStringLiteral("manageButton"), { 105, 10, 85, 25 },
         QStringLiteral("MenuVerwalten.bmp"), QStringLiteral("Fahrzeug-Einstellungen verwalten"));
-    auto* driveButton = MakePictureButton(this, QStringLiteral("DriveButton"), { 200, 10, 85, 25 },
+    auto* driveButton = MakePictureButton(this, QStringLiteral("driveButton"), { 200, 10, 85, 25 },
         QStringLiteral("MenuFahren.bmp"), QStringLiteral("Fahrzeuge fahren und einstellen"));
-    MakePictureLabel(this, QStringLiteral("Separator"), { 0, 45, 294, 5 }, QStringLiteral("line294x2.bmp"));
+    MakePictureLabel(this, QStringLiteral("separator"), { 0, 45, 294, 5 }, QStringLiteral("line294x2.bmp"));
     auto* helpButton = MakePictureButton(
-        this, QStringLiteral("HelpButton"), { 259, 60, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
-    auto* internetButton = MakePictureButton(this, QStringLiteral("InternetButton"), { 259, 90, 25, 25 },
+        this, QStringLiteral("helpButton"), { 259, 60, 25, 25 }, QStringLiteral("Hilfe.bmp"), QStringLiteral("Hilfe"));
+    auto* internetButton = MakePictureButton(this, QStringLiteral("internetButton"), { 259, 90, 25, 25 },
         QStringLiteral("Internet.bmp"), QStringLiteral("Internet"));
-    auto* closeAllButton = MakePictureButton(this, QStringLiteral("CloseAllButton"), { 259, 156, 25, 25 },
+    auto* closeAllButton = MakePictureButton(this, QStringLiteral("closeAllButton"), { 259, 156, 25, 25 },
         QStringLiteral("WinSchliessen.bmp"), QString::fromUtf8("Alle Bildschirm-Fahrregler schließen"));
 
     auto* title = new QLabel(QString::fromLatin1(ProgramTitle) + QStringLiteral("\nStand " TRELVO_RELEASE_YEAR), this);
-    title->setObjectName(QStringLiteral("TitleText"));
+    title->setObjectName(QStringLiteral("titleText"));
     title->setGeometry(10, 53, 224, 35);
     title->setAlignment(Qt::AlignCenter);
 
-    MakePictureLabel(this, QStringLiteral("Logo"), { 54, 90, 135, 25 }, QStringLiteral("logo.bmp"));
+    MakePictureLabel(this, QStringLiteral("logo"), { 54, 90, 135, 25 }, QStringLiteral("logo.bmp"));
 
     auto* supplier = new QLabel(SupplierText(), this);
-    supplier->setObjectName(QStringLiteral("SupplierText"));
+    supplier->setObjectName(QStringLiteral("supplierText"));
     supplier->setGeometry(10, 120, 224, 35);
     supplier->setAlignment(Qt::AlignCenter);
 
     auto* device
-        = MakePictureLabel(this, QStringLiteral("DevicePicture"), { 32, 156, 180, 90 }, QStringLiteral("TVX_Bild.bmp"));
+        = MakePictureLabel(this, QStringLiteral("devicePicture"), { 32, 156, 180, 90 }, QStringLiteral("TVX_Bild.bmp"));
     device->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     connect(connectButton, &QPushButton::clicked, this, &StartWindow::OpenConnectWindow);

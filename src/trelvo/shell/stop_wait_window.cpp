@@ -13,11 +13,11 @@ namespace tvx {
 StopWaitWindow::StopWaitWindow(QWidget* parent)
     : QWidget(parent, ToolWindowFlags)
 {
-    setObjectName(QStringLiteral("StopWaitWindow"));
+    setObjectName(QStringLiteral("stopWaitWindow"));
     setWindowTitle(QStringLiteral("Bitte warten..."));
     setFixedSize(200, 50);
     auto* text = new QLabel(QStringLiteral("Fahrzeuge werden angehalten!"), this);
-    text->setObjectName(QStringLiteral("StopWaitText"));
+    text->setObjectName(QStringLiteral("stopWaitText"));
     text->setAlignment(Qt::AlignCenter);
     text->setGeometry(10, 10, 180, 40);
     move(150, 200);

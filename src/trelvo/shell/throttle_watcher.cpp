@@ -257,7 +257,7 @@ ThrottleWatcher::ThrottleWatcher(const std::filesystem::path& workDir, const std
     : thread_(std::make_unique<QThread>())
     , worker_(new Worker(*this, registryFolder, workDir))
 {
-    thread_->setObjectName(QStringLiteral("ThrottleWatcher"));
+    thread_->setObjectName(QStringLiteral("throttleWatcher"));
     worker_->moveToThread(thread_.get());
     thread_->start();
     QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "device_scan.h"
 
 #include "control_status.h"
+#include "core_texts.h"
 #include "device_link.h"
 #include "model_tables.h"
 #include "probe_device.h"
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace tvx {
-
-const char* const StatusReady = "TVX bereit";
-const char* const StatusWrongAddress = "TVX Adr.?";
-const char* const StatusBadReply = "TVX Fehler";
-const char* const StatusSilent = "TVX aus";
-const char* const StatusNoPort = "---";
-const char* const StatusBusy = "belegt";
 
 namespace {
 
@@ -51,7 +45,7 @@ PortHints SearchDevices(DeviceTableType& table, SerialPort& port, Clock& clock, 
     }
     std::vector<int> busy;
     for (int n = 1; n <= HighestComPort; ++n) {
-        Report(observer, "Suche TVX an Schnittstelle COM " + std::to_string(n));
+        Report(observer, SearchingPortText(n));
         const ProbeResult probe = ProbeDevice(port, clock, n);
         if (probe.Outcome == ProbeOutcome::Busy)
             busy.push_back(n);
@@ -92,7 +86,7 @@ PortHints CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, c
     PortHints hints;
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceEntry& entry = table[i];
-        Report(observer, "Kontrolliere TVX " + std::to_string(i) + "   " + entry.Name);
+        Report(observer, CheckingDeviceText(i, entry.Name));
         const ProbeResult probe = ProbeDevice(port, clock, entry.ComPort);
         hints.Note(probe.DeniedDevice, probe.StuckLock);
         switch (probe.Outcome) {
@@ -123,7 +117,7 @@ PortHints CheckDevices(DeviceTableType& table, SerialPort& port, Clock& clock, c
 
 std::string ScanDoneText(const char* done, const PortHints& hints)
 {
-    const std::string hint = hints.Text();
+    const std::string hint = PortHintsText(hints);
     return hint.empty() ? std::string(done) : std::string(done) + ". " + hint;
 }
 

@@ -2,6 +2,7 @@
 // table holds, without any window: the connect window shows the progress.
 #pragma once
 
+#include "core_texts.h"
 #include "device_link.h"
 #include "serial_port.h"
 #include "trelvo_state.h"
@@ -14,13 +15,7 @@ namespace tvx {
 
 constexpr int HighestComPort = 99;
 
-extern const char* const StatusReady; // "TVX bereit"
-extern const char* const StatusWrongAddress; // "TVX Adr.?"
-extern const char* const StatusBadReply; // "TVX Fehler"
-extern const char* const StatusSilent; // "TVX aus"
-extern const char* const StatusNoPort; // "---"
-extern const char* const StatusBusy; // "belegt"
-
+// The status texts the table's entries get are in core_texts.h.
 constexpr Rgb StatusGreen { 0, 150, 0 };
 constexpr Rgb StatusBlue { 0, 0, 200 };
 constexpr Rgb StatusRed { 200, 0, 0 };

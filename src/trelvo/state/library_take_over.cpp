@@ -1,6 +1,6 @@
 #include "library_take_over.h"
 
-#include <cctype>
+#include "decimal.h"
 
 namespace tvx {
 
@@ -17,14 +17,7 @@ bool InRecordRange(int n)
 
 int TakeOverCount(const std::string& countText)
 {
-    int count = 0;
-    for (char c : countText) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        count = count * 10 + (c - '0');
-        if (count > CountCeiling)
-            count = CountCeiling;
-    }
+    const auto count = static_cast<int>(ReadLeadingDecimal(countText, CountCeiling).Value);
     return count < 1 ? 1 : count;
 }
 
@@ -34,7 +27,7 @@ int TakeOverLibraryRecords(RecordTable& table, int& libraryCursor, int& target, 
         return 0;
     int copied = 0;
     for (int pass = 0; pass < count; ++pass) {
-        table[static_cast<std::size_t>(target)] = table[LibraryIndex(libraryCursor)];
+        FileRecord(table, target) = LibraryRecord(table, libraryCursor);
         ++copied;
         bool last = false;
         if (target < RecordCount)

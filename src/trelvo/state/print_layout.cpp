@@ -34,7 +34,7 @@ std::vector<PrintPage> PaginateRecords(const RecordTable& table, bool onlyInUse,
     // a printout never ends with a page that holds nothing but its header.
     bool pageFull = false;
     for (int i = FirstFileRecord; i < FirstFileRecord + RecordCount; ++i) {
-        const VehicleRecord& record = table[static_cast<std::size_t>(i)];
+        const VehicleRecord& record = FileRecord(table, i);
         if (onlyInUse && IsEmptyRecord(record))
             continue;
         if (pageFull) {

@@ -18,8 +18,7 @@ ProbeResult ProbeDevice(SerialPort& port, Clock& clock, int portNumber)
         link.Close();
         return result;
     }
-    LinkFrame request = StatusQueryRequest();
-    SealFrame(request);
+    const LinkFrame request = StatusQueryRequest();
     port.DiscardInput();
     result.Outcome = ProbeOutcome::Silent;
     if (port.Write(request.data(), FrameSize)) {

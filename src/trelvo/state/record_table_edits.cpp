@@ -21,17 +21,17 @@ void ClearFileRecords(RecordTable& table)
 
 void CopyRecord(RecordTable& table, int current)
 {
-    table[ClipboardRecord] = table[Index(current)];
+    Clipboard(table) = table[Index(current)];
 }
 
 void PasteRecord(RecordTable& table, int current)
 {
-    table[Index(current)] = table[ClipboardRecord];
+    table[Index(current)] = Clipboard(table);
 }
 
 void CutRecord(RecordTable& table, int current)
 {
-    table[ClipboardRecord] = table[Index(current)];
+    Clipboard(table) = table[Index(current)];
     for (std::size_t i = Index(current); i < RecordCount; ++i)
         table[i] = table[i + 1];
     SetRecordDefaults(table, RecordCount);
@@ -41,7 +41,7 @@ void InsertRecord(RecordTable& table, int current)
 {
     for (std::size_t i = RecordCount; i > Index(current); --i)
         table[i] = table[i - 1];
-    table[Index(current)] = table[ClipboardRecord];
+    table[Index(current)] = Clipboard(table);
 }
 
 bool MoveRecordUp(RecordTable& table, int& current)
@@ -49,9 +49,9 @@ bool MoveRecordUp(RecordTable& table, int& current)
     if (current <= 1)
         return false;
     const std::size_t c = Index(current);
-    table[ClipboardRecord] = table[c];
+    Clipboard(table) = table[c];
     table[c] = table[c - 1];
-    table[c - 1] = table[ClipboardRecord];
+    table[c - 1] = Clipboard(table);
     --current;
     return true;
 }
@@ -63,9 +63,9 @@ bool MoveRecordDown(RecordTable& table, int& current)
     const std::size_t c = Index(current);
     // With no row (c = 0) the clipboard is record c itself: it ends up
     // holding record 1 and the table stays as it was.
-    table[ClipboardRecord] = table[c];
+    Clipboard(table) = table[c];
     table[c] = table[c + 1];
-    table[c + 1] = table[ClipboardRecord];
+    table[c + 1] = Clipboard(table);
     ++current;
     return true;
 }

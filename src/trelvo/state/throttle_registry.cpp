@@ -1,11 +1,13 @@
 #include "throttle_registry.h"
 
+#include "decimal.h"
 #include "settings.h"
 #include "text_file.h"
 #include "throttle_registry_platform.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 namespace tvx {
@@ -24,29 +26,22 @@ std::filesystem::path EntryPath(const std::filesystem::path& folder, long pid)
     return folder / (EntryPrefix + std::to_string(pid) + EntrySuffix);
 }
 
+// A wrapped start time would name another process: twenty digits that do
+// not fit 64 bits are no number.
 bool ParseUnsignedLine(const std::string& line, std::uint64_t& value)
 {
-    if (line.empty() || line.size() > 20)
-        return false;
-    value = 0;
-    for (const char c : line) {
-        if (c < '0' || c > '9')
-            return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        // Twenty digits may exceed 64 bits; a wrapped start time would name another process.
-        if (value > (UINT64_MAX - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
+    const std::optional<std::uint64_t> read = ReadDecimal(line, 20);
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 bool ParseSmall(const std::string& text, int max, int& value)
 {
-    std::uint64_t n = 0;
-    if (text.size() > 4 || !ParseUnsignedLine(text, n) || n > static_cast<std::uint64_t>(max))
+    const std::optional<std::uint64_t> read = ReadDecimal(text, 4);
+    if (!read || *read > static_cast<std::uint64_t>(max))
         return false;
-    value = static_cast<int>(n);
+    value = static_cast<int>(*read);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // processes, signals, and a run folder that only this user can make.
 #include "throttle_registry_platform.h"
 
+#include "decimal.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -106,14 +108,10 @@ bool ProcessStartTime(long pid, std::uint64_t& started)
     // fields[0] is field 3 (the state), so field 22 is fields[19]. A zombie has ended.
     if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[19].empty())
         return false;
-    std::uint64_t value = 0;
-    for (const char c : fields[19]) {
-        if (c < '0' || c > '9' || value > UINT64_MAX / 10 - 9)
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    started = value;
-    return true;
+    const std::optional<std::uint64_t> value = ReadDecimal(fields[19], 20);
+    if (value)
+        started = *value;
+    return value.has_value();
 }
 
 std::filesystem::path ProcessProgram(long pid)

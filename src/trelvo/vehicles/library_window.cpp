@@ -37,7 +37,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     , host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("LibraryWindow"));
+    setObjectName(QStringLiteral("libraryWindow"));
     setWindowTitle(Title);
     setFont(ControlFont());
     setMinimumSize(ClientWidth, MinClientHeight);
@@ -54,7 +54,7 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     setWindowTitle(Title + QStringLiteral("   ") + QFileInfo(fileName).fileName());
 
     for (int m = 1; m <= RecordCount; ++m)
-        list_->ShowRecord(m, state_.Records[LibraryIndex(m)]);
+        list_->ShowRecord(m, LibraryRecord(state_.Records, m));
     cursor_ = 1;
     list_->SelectNumber(cursor_);
 }
@@ -63,22 +63,23 @@ LibraryWindow::~LibraryWindow() = default;
 
 void LibraryWindow::CreateControls()
 {
-    auto* close = MakePictureButton(this, QStringLiteral("LibraryClose"), { 640, 10, 25, 25 },
+    auto* close = MakePictureButton(this, QStringLiteral("closeButton"), { 640, 10, 25, 25 },
         QStringLiteral("Datei_beenden.bmp"), QStringLiteral("Bibliothek schließen"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     list_ = new RecordList(this);
+    list_->setObjectName(QStringLiteral("recordList"));
     list_->setGeometry(10, ListTop, 656, MinClientHeight - ListBottomGap);
     connect(list_, &RecordList::LeftClicked, this, &LibraryWindow::ListClicked);
 
     count_ = new QLineEdit(QStringLiteral("1"), this);
-    count_->setObjectName(QStringLiteral("LibraryCount"));
+    count_->setObjectName(QStringLiteral("countField"));
     count_->setGeometry(610, MinClientHeight - CountGap, 30, 20);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count_));
     count_->setToolTip(QStringLiteral("Anzahl der zu übernehmenden Datensätze"));
 
     takeOver_
-        = MakePictureButton(this, QStringLiteral("LibraryTakeOver"), { 640, MinClientHeight - TakeOverGap, 25, 25 },
+        = MakePictureButton(this, QStringLiteral("takeOverButton"), { 640, MinClientHeight - TakeOverGap, 25, 25 },
             QStringLiteral("uebernehmen.bmp"), QStringLiteral("Datensätze aus Bibliothek in Datei übernehmen"));
     connect(takeOver_, &QPushButton::clicked, this, &LibraryWindow::TakeOver);
 }

@@ -36,10 +36,10 @@ constexpr int ListBottomGap = 115; // list height = client height - 115
 constexpr int BottomRowGap = 60; // bottom buttons at y = client height - 60
 constexpr int StatusBarHeight = 22;
 
-PictureButton* AddButton(QWidget* window, int x, int y, const char* picture, const char* tip)
+PictureButton* AddButton(QWidget* window, const char* name, int x, int y, const char* picture, const char* tip)
 {
     return MakePictureButton(
-        window, QString(), QRect(x, y, 25, 25), QString::fromUtf8(picture), QString::fromUtf8(tip));
+        window, QString::fromLatin1(name), QRect(x, y, 25, 25), QString::fromUtf8(picture), QString::fromUtf8(tip));
 }
 
 } // namespace
@@ -80,21 +80,24 @@ QTreeWidget* ManagementWindow::List() const
 
 void ManagementWindow::CreateControls()
 {
-    connect(AddButton(this, 10, 10, "Datei_neu.bmp", "Datei neu"), &QPushButton::clicked, this, &ManagementWindow::New);
-    connect(AddButton(this, 35, 10, "Datei_öffnen.bmp", "Datei öffnen"), &QPushButton::clicked, this,
+    connect(AddButton(this, "newButton", 10, 10, "Datei_neu.bmp", "Datei neu"), &QPushButton::clicked, this,
+        &ManagementWindow::New);
+    connect(AddButton(this, "openButton", 35, 10, "Datei_öffnen.bmp", "Datei öffnen"), &QPushButton::clicked, this,
         &ManagementWindow::Open);
-    connect(AddButton(this, 60, 10, "Datei_speichern.bmp", "Datei speichern"), &QPushButton::clicked, this,
-        [this] { Save(); });
-    connect(AddButton(this, 85, 10, "Datei_speichern_unter.bmp", "Datei speichern unter..."), &QPushButton::clicked,
-        this, [this] { SaveAs(); });
-    connect(AddButton(this, 135, 10, "Exportieren.bmp", "Datei exportieren"), &QPushButton::clicked, this,
-        &ManagementWindow::Export);
-    connect(AddButton(this, 185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"), &QPushButton::clicked,
-        this, [this] { PrintRecords(state_.Records, false, CurrentFileName(), dialogs_, this); });
-    connect(AddButton(this, 210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"), &QPushButton::clicked,
-        this, [this] { PrintRecords(state_.Records, true, CurrentFileName(), dialogs_, this); });
+    connect(AddButton(this, "saveButton", 60, 10, "Datei_speichern.bmp", "Datei speichern"), &QPushButton::clicked,
+        this, [this] { Save(); });
+    connect(AddButton(this, "saveAsButton", 85, 10, "Datei_speichern_unter.bmp", "Datei speichern unter..."),
+        &QPushButton::clicked, this, [this] { SaveAs(); });
+    connect(AddButton(this, "exportButton", 135, 10, "Exportieren.bmp", "Datei exportieren"), &QPushButton::clicked,
+        this, &ManagementWindow::Export);
+    connect(AddButton(this, "printAllButton", 185, 10, "Datei_drucken_alle.bmp", "Alle 255 Datensätze drucken"),
+        &QPushButton::clicked, this,
+        [this] { PrintRecords(state_.Records, false, CurrentFileName(), dialogs_, this); });
+    connect(AddButton(this, "printUsedButton", 210, 10, "Datei_drucken.bmp", "Nur belegte Datensätze drucken"),
+        &QPushButton::clicked, this, [this] { PrintRecords(state_.Records, true, CurrentFileName(), dialogs_, this); });
 
     devices_ = new QComboBox(this);
+    devices_->setObjectName(QStringLiteral("throttleSelector"));
     devices_->setGeometry(260, 10, 100, 25);
     devices_->setToolTip(QStringLiteral("TVX auswählen"));
     for (const DeviceEntry& device : state_.DeviceTable)
@@ -105,14 +108,15 @@ void ManagementWindow::CreateControls()
             state_.SelectedDevice = index;
     });
 
-    connect(AddButton(this, 360, 10, "download.bmp", "Daten von TVX laden"), &QPushButton::clicked, this,
-        &ManagementWindow::Download);
-    connect(AddButton(this, 385, 10, "upload.bmp", "Daten an TVX übertragen"), &QPushButton::clicked, this,
-        &ManagementWindow::Upload);
-    connect(
-        AddButton(this, 640, 10, "Hilfe.bmp", "Hilfe"), &QPushButton::clicked, this, &ManagementWindow::HelpRequested);
+    connect(AddButton(this, "downloadButton", 360, 10, "download.bmp", "Daten von TVX laden"), &QPushButton::clicked,
+        this, &ManagementWindow::Download);
+    connect(AddButton(this, "uploadButton", 385, 10, "upload.bmp", "Daten an TVX übertragen"), &QPushButton::clicked,
+        this, &ManagementWindow::Upload);
+    connect(AddButton(this, "helpButton", 640, 10, "Hilfe.bmp", "Hilfe"), &QPushButton::clicked, this,
+        &ManagementWindow::HelpRequested);
 
     list_ = new RecordList(this);
+    list_->setObjectName(QStringLiteral("recordList"));
     list_->setGeometry(10, ListTop, 656, MinClientHeight - ListBottomGap);
     connect(list_, &RecordList::LeftClicked, this, &ManagementWindow::ListClicked);
     connect(list_, &RecordList::LeftDoubleClicked, this, [this] {
@@ -122,32 +126,35 @@ void ManagementWindow::CreateControls()
 
     const int y = MinClientHeight - BottomRowGap;
     struct Bottom {
+        const char* Name;
         int X;
         const char* Picture;
         const char* Tip;
         void (ManagementWindow::*Action)();
     };
     const Bottom bottom[] = {
-        { 10, "arrow_D.bmp", "Datensatz nach unten schieben", &ManagementWindow::MoveDown },
-        { 35, "arrow_U.bmp", "Datensatz nach oben schieben", &ManagementWindow::MoveUp },
-        { 85, "kopieren.bmp", "Daten kopieren", &ManagementWindow::Copy },
-        { 110, "einfügen.bmp", "Daten einfügen", &ManagementWindow::Paste },
-        { 160, "DSausschneiden.bmp", "Datensatz ausschneiden", &ManagementWindow::Cut },
-        { 185, "DSeinfügen.bmp", "Datensatz einfügen", &ManagementWindow::Insert },
-        { 235, "bearbeiten.bmp", "Tfz-Daten bearbeiten", &ManagementWindow::EditCurrent },
+        { "moveDownButton", 10, "arrow_D.bmp", "Datensatz nach unten schieben", &ManagementWindow::MoveDown },
+        { "moveUpButton", 35, "arrow_U.bmp", "Datensatz nach oben schieben", &ManagementWindow::MoveUp },
+        { "copyButton", 85, "kopieren.bmp", "Daten kopieren", &ManagementWindow::Copy },
+        { "pasteButton", 110, "einfügen.bmp", "Daten einfügen", &ManagementWindow::Paste },
+        { "cutButton", 160, "DSausschneiden.bmp", "Datensatz ausschneiden", &ManagementWindow::Cut },
+        { "insertButton", 185, "DSeinfügen.bmp", "Datensatz einfügen", &ManagementWindow::Insert },
+        { "editButton", 235, "bearbeiten.bmp", "Tfz-Daten bearbeiten", &ManagementWindow::EditCurrent },
     };
     for (const Bottom& b : bottom) {
-        PictureButton* button = AddButton(this, b.X, y, b.Picture, b.Tip);
+        PictureButton* button = AddButton(this, b.Name, b.X, y, b.Picture, b.Tip);
         connect(button, &QPushButton::clicked, this, b.Action);
         bottomButtons_.push_back(button);
     }
-    PictureButton* library = AddButton(this, 640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
+    PictureButton* library = AddButton(this, "libraryButton", 640, y, "Bibliothek.bmp", "Tfz-Bibliothek öffnen");
     connect(library, &QPushButton::clicked, this, &ManagementWindow::OpenLibraryWindow);
     bottomButtons_.push_back(library);
 
     statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setGeometry(0, MinClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
     summary_ = new QLabel(statusBar_);
+    summary_->setObjectName(QStringLiteral("statusField"));
     summary_->setTextFormat(Qt::PlainText);
     statusBar_->addWidget(summary_, 1);
 }
@@ -165,9 +172,9 @@ void ManagementWindow::UpdateTitle()
 void ManagementWindow::Refresh()
 {
     for (int n = 1; n <= RecordCount; ++n)
-        list_->ShowRecord(n, state_.Records[static_cast<std::size_t>(n)]);
+        list_->ShowRecord(n, FileRecord(state_.Records, n));
     list_->SelectNumber(currentRecord_);
-    summary_->setText(ShownText(ClipboardSummary(state_.Records[ClipboardRecord])));
+    summary_->setText(ShownText(ClipboardSummary(Clipboard(state_.Records))));
 }
 
 void ManagementWindow::Reset()

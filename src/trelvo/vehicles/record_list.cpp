@@ -11,14 +11,10 @@ namespace tvx {
 
 namespace {
 
-struct Column {
-    const char* Title;
-    int Width;
-};
-
-constexpr Column Columns[] = { { "Nr.", 30 }, { "Name", 74 }, { "Mode", 70 }, { "Umax", 42 }, { "Umin", 42 },
-    { "Uimp", 42 }, { "FrqA", 44 }, { "FrqB", 44 }, { "Tbes", 36 }, { "Tbre", 36 }, { "Text", 175 } };
-constexpr int ColumnCount = static_cast<int>(std::size(Columns));
+// The number's column, then RecordColumns.
+constexpr int ColumnWidths[] = { 30, 74, 70, 42, 42, 42, 44, 44, 36, 36, 175 };
+constexpr int ColumnCount = static_cast<int>(std::size(ColumnWidths));
+static_assert(ColumnCount == 1 + static_cast<int>(RecordColumns.size()));
 
 // A cell shows at most this many characters of a text (the record keeps it
 // whole): a name of megabytes from a damaged file would make every repaint
@@ -31,12 +27,12 @@ RecordList::RecordList(QWidget* parent)
     : QTreeWidget(parent)
 {
     setColumnCount(ColumnCount);
-    QStringList titles;
-    for (const Column& c : Columns)
-        titles << QString::fromLatin1(c.Title);
+    QStringList titles { QString::fromLatin1(NumberColumn) };
+    for (const char* column : RecordColumns)
+        titles << QString::fromLatin1(column);
     setHeaderLabels(titles);
     for (int i = 0; i < ColumnCount; ++i)
-        setColumnWidth(i, Columns[i].Width);
+        setColumnWidth(i, ColumnWidths[i]);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

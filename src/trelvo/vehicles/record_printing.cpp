@@ -78,10 +78,11 @@ public:
         RightText(rowFont_, X(9900), X(500), stamp);
         Bar(X(1000), X(750), X(8900), X(5));
 
-        static const char* const heads[]
-            = { "Nr.", "Name", "Mode", "Umax", "Umin", "Uimp", "FrqA", "FrqB", "Tbes", "Tbre" };
-        for (std::size_t c = 0; c < PrintUnits::ColumnX.size(); ++c)
-            Text(headFont_, X(PrintUnits::ColumnX[c]), X(970), QString::fromLatin1(heads[c]));
+        // The number, then every column but the free text, which has a line of its own.
+        for (std::size_t c = 0; c < PrintUnits::ColumnX.size(); ++c) {
+            const char* head = c == 0 ? NumberColumn : RecordColumns[c - 1];
+            Text(headFont_, X(PrintUnits::ColumnX[c]), X(970), QString::fromLatin1(head));
+        }
         Bar(X(1100), X(1250), X(8400), X(5));
 
         Bar(X(1000), unit_.FromBottom(400), X(8900), X(5));

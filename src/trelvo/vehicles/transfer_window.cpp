@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "encoding.h"
+#include "modal_guard.h"
 #include "stop_key.h"
 #include "system_serial_port.h"
 #include "transfer_start.h"
@@ -13,45 +14,11 @@
 
 namespace tvx {
 
-namespace {
-
-// The transfer class that reports to the host as well as to the window.
-class HostProgress final : public TransferProgress {
-public:
-    HostProgress(TransferProgressWindow& window, const TransferHost& host)
-        : window_(window)
-        , host_(host)
-    {
-    }
-    void Begin(TransferKind kind) override { window_.Begin(kind); }
-    void Identified(const std::string& label) override { window_.Identified(label); }
-    void AtRecord(int n) override { window_.AtRecord(n); }
-    void AwaitingReply() override { window_.AwaitingReply(); }
-    void TableChanged() override
-    {
-        if (host_.MarkChanged)
-            host_.MarkChanged();
-    }
-    void End() override { window_.End(); }
-
-private:
-    TransferProgressWindow& window_;
-    const TransferHost& host_;
-};
-
-void SetEnabled(const std::vector<QPointer<QWidget>>& windows, bool enabled)
-{
-    for (const QPointer<QWidget>& w : windows) {
-        if (w)
-            w->setEnabled(enabled);
-    }
-}
-
-} // namespace
-
-TransferProgressWindow::TransferProgressWindow(QWidget* parent, const QPoint& hostPos)
-    : ProgressWindow(parent, QStringLiteral("TransferProgressWindow"), QStringLiteral("TransferBar"),
-        QStringLiteral("TransferLabel"))
+TransferProgressWindow::TransferProgressWindow(
+    QWidget* parent, const QPoint& hostPos, std::function<void()> tableChanged)
+    : ProgressWindow(parent, QStringLiteral("transferProgressWindow"), QStringLiteral("transferBar"),
+        QStringLiteral("transferLabel"))
+    , tableChanged_(std::move(tableChanged))
 {
     RaiseOnEveryPaint();
     move(hostPos + QPoint(140, 180));
@@ -81,6 +48,12 @@ void TransferProgressWindow::AwaitingReply()
     ProgressWindow::AwaitingReply();
 }
 
+void TransferProgressWindow::TableChanged()
+{
+    if (tableChanged_)
+        tableChanged_();
+}
+
 void TransferProgressWindow::End()
 {
     hide();
@@ -97,7 +70,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
         && dialogs.AskYesNo(host.Window, WarningTitle, UnreadCharTableText()) != Answer::Yes)
         return;
 
-    SetEnabled(host.DisabledWindows, false);
+    ModalGuard modal(host.DisabledWindows);
 
     const TransferJob job = TransferJobFor(kind, state);
 
@@ -105,11 +78,10 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     {
         // Esc stops every train while the transfer runs.
         const StopKeyDuringWork stopKey(state.StopEveryTrain);
-        TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint());
-        HostProgress progress(window, host);
+        TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint(), host.MarkChanged);
         SystemSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
-        result = RunTransfer(job, link, state.Records, state.Tables, progress);
+        result = RunTransfer(job, link, state.Records, state.Tables, window);
     }
 
     QWidget* parent = host.Window;
@@ -129,7 +101,7 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     // Clicks made during the transfer reach the still disabled windows and
     // are dropped there, so none of them starts an action afterwards.
     QCoreApplication::processEvents();
-    SetEnabled(host.DisabledWindows, true);
+    modal.Release();
     if (host.Window)
         host.Window->activateWindow();
 }

@@ -20,23 +20,28 @@ struct TrelvoState;
 // "Tfz-Daten werden von TVX geladen" / "... an TVX übertragen": the progress
 // window with the record bar and the throttle's model label, raised over the
 // disabled windows at each picture. It stays painted while the transfer
-// blocks the window thread.
+// blocks the window thread. It is what the transfer reports to, all of it:
+// a downloaded name goes on to tableChanged.
 class TransferProgressWindow final : public ProgressWindow, public TransferProgress {
     Q_OBJECT
 public:
     // Placed 140 right of and 180 below hostPos.
-    TransferProgressWindow(QWidget* parent, const QPoint& hostPos);
+    TransferProgressWindow(QWidget* parent, const QPoint& hostPos, std::function<void()> tableChanged = {});
 
     void Begin(TransferKind kind) override;
     void Identified(const std::string& label) override;
     void AtRecord(int n) override;
     void AwaitingReply() override;
+    void TableChanged() override;
     void End() override;
 
 protected:
     // The window goes when the transfer ends, not before: some window
     // managers give every window a close button.
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> tableChanged_;
 };
 
 struct TransferHost {
