@@ -43,6 +43,10 @@ constexpr const char* StatusBusy = "belegt";
 std::string SearchingPortText(int comNumber);
 // "Kontrolliere TVX 3   Keller"
 std::string CheckingDeviceText(int index, const std::string& name);
+// The status bar's first words when a search or a check has ended; the
+// ports' hints follow them (ScanDoneText).
+constexpr const char* SearchDoneText = "Suche abgeschlossen";
+constexpr const char* CheckDoneText = "Kontrolle abgeschlossen";
 
 // ---- The vehicle editor's correction notices, in the order of the fields
 

@@ -1,5 +1,6 @@
 #include "connect_window.h"
 
+#include "core_texts.h"
 #include "device_scan.h"
 #include "device_table_store.h"
 #include "dialogs.h"
@@ -216,7 +217,7 @@ void ConnectWindow::SearchDevices()
         hints = tvx::SearchDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
     SaveSettings();
-    ShowStatus(FromWin1252(ScanDoneText("Suche abgeschlossen", hints)));
+    ShowStatus(FromWin1252(ScanDoneText(SearchDoneText, hints)));
 }
 
 void ConnectWindow::CheckDevices()
@@ -228,7 +229,7 @@ void ConnectWindow::CheckDevices()
         DeviceTableChanged(state_);
         hints = tvx::CheckDevices(state_.DeviceTable, port, SystemClock(), ProgressObserver());
     }
-    ShowStatus(FromWin1252(ScanDoneText("Kontrolle abgeschlossen", hints)));
+    ShowStatus(FromWin1252(ScanDoneText(CheckDoneText, hints)));
 }
 
 void ConnectWindow::EditDeviceName()
