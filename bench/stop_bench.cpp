@@ -362,10 +362,13 @@ int main(int argc, char** argv)
     const auto pidOf
         = [&](int i) { return static_cast<pid_t>(state.DeviceTable[static_cast<std::size_t>(i)].Program->Pid()); };
 
-    if (onlyPauses) {
+    const auto pausesUnderLoad = [&] {
         const Load busyCores(load);
         std::printf("%d busy processes beside the windows:\n", load);
         MeasurePauses(dir.path(), heartbeatSeconds);
+    };
+    if (onlyPauses) {
+        pausesUnderLoad();
         sim.terminate();
         sim.waitForFinished(3000);
         return 0;
@@ -556,11 +559,7 @@ int main(int argc, char** argv)
     // The pauses healthy windows make, alone and with every core busy.
     std::printf("\nNothing else running beside the windows:\n");
     MeasurePauses(dir.path(), heartbeatSeconds);
-    {
-        const Load busyCores(load);
-        std::printf("%d busy processes beside the windows:\n", load);
-        MeasurePauses(dir.path(), heartbeatSeconds);
-    }
+    pausesUnderLoad();
 
     sim.terminate();
     sim.waitForFinished(3000);
