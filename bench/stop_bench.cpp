@@ -361,10 +361,13 @@ int main(int argc, char** argv)
     const auto pidOf
         = [&](int i) { return static_cast<pid_t>(state.DeviceTable[static_cast<std::size_t>(i)].Program->Pid()); };
 
-    if (onlyPauses) {
+    const auto pausesUnderLoad = [&] {
         const Load busyCores(load);
         std::printf("%d busy processes beside the windows:\n", load);
         MeasurePauses(dir.path(), heartbeatSeconds);
+    };
+    if (onlyPauses) {
+        pausesUnderLoad();
         sim.Stop();
         return 0;
     }
@@ -554,11 +557,7 @@ int main(int argc, char** argv)
     // The pauses healthy windows make, alone and with every core busy.
     std::printf("\nNothing else running beside the windows:\n");
     MeasurePauses(dir.path(), heartbeatSeconds);
-    {
-        const Load busyCores(load);
-        std::printf("%d busy processes beside the windows:\n", load);
-        MeasurePauses(dir.path(), heartbeatSeconds);
-    }
+    pausesUnderLoad();
 
     sim.Stop();
     return 0;

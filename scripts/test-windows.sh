@@ -21,9 +21,12 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   exit 1
 fi
 
+# The tests run through wine-run.sh, which keeps Wine's console servers
+# away from ctest's output pipes.
+emulator="$root/scripts/wine-run.sh"
 qt="$("$root/scripts/build-qt-windows.sh" --print)"
 if [ -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-  "$root/scripts/build-windows.sh" "$dir" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine"
+  "$root/scripts/build-windows.sh" "$dir" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
 else
   echo "test-windows: no Qt for Windows in $qt, so only the core is built and tested; make it once with" \
     "scripts/build-qt-windows.sh (20-25 minutes) to build and check the programs and the installer too"
@@ -38,11 +41,12 @@ else
   command -v ninja >/dev/null && generator=(-G Ninja)
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
       -DTRELVO_CORE_ONLY=ON -DTRELVO_GTEST_SOURCE_DIR=/usr/src/googletest -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" \
       -DTRELVO_HOST_TVXSIM="$sim"
   else
-    cmake -S "$root" -B "$dir" -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" -DTRELVO_HOST_TVXSIM="$sim" >/dev/null
+    cmake -S "$root" -B "$dir" -DTRELVO_WERROR="${TRELVO_WERROR:-OFF}" -DTRELVO_HOST_TVXSIM="$sim" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
   fi
   cmake --build "$dir" -j"$(nproc)"
 fi

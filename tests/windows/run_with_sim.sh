@@ -3,9 +3,10 @@
 # the simulator with the given throttles, maps each of its COMn into the
 # Wine prefix ($WINEPREFIX/dosdevices/comn, the terminal behind it), runs the
 # program, then stops the simulator and removes the mappings again.
-#   run_with_sim.sh TVXSIM WINE PROGRAM [TVXSIM ARGUMENTS...] [-- PROGRAM ARGUMENTS...]
+#   run_with_sim.sh TVXSIM RUNNER PROGRAM [TVXSIM ARGUMENTS...] [-- PROGRAM ARGUMENTS...]
 set -euo pipefail
-sim="$1" wine="$2" program="$3"
+# RUNNER runs the program: Wine, or scripts/wine-run.sh.
+sim="$1" runner="$2" program="$3"
 shift 3
 sim_args=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -14,8 +15,8 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 [ $# -gt 0 ] && shift
 : "${WINEPREFIX:?run_with_sim.sh: WINEPREFIX is not set}"
-wineserver="$(dirname "$wine")/wineserver"
-[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+. "$(dirname "$0")/../../scripts/wine-env.sh"
+find_wine # sets wine and wineserver
 
 work="$(mktemp -d)"
 simpid=""
@@ -53,6 +54,6 @@ for port in "$work/ports"/COM*; do
 done
 # The program's exit code is the test's.
 set +e
-"$wine" "$program" "$@" </dev/null
+"$runner" "$program" "$@" </dev/null
 code=$?
 exit "$code"
