@@ -412,7 +412,7 @@ int main(int argc, char** argv)
 
     // Close all, twice: after the Esc rounds and after the kills below.
     const auto closeAll = [&](const char* when) {
-        std::vector<std::shared_ptr<const ThrottleHandle>> processes;
+        std::vector<const ThrottleHandle*> processes;
         for (const DeviceEntry& e : state.DeviceTable)
             if (e.Program)
                 processes.push_back(e.Program);

@@ -353,9 +353,11 @@ TEST_F(StopDrill, AWindowSwitchedTwiceLeavesNoTrainRunningAfterEscOrCloseAll)
     // In the first window the user picks another throttle, down rows from
     // the one shown, and drives it two steps up.
     const auto switchAndDrive = [&](int rowsDown, int index, int com) {
+        const int shown = x.CountWindowsOf(switched->Pid());
         ASSERT_TRUE(x.Xdotool({ QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("362"),
             QStringLiteral("click"), QStringLiteral("1") }));
-        QTest::qWait(300);
+        // The keys go to the drop-down list once it is open.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.CountWindowsOf(switched->Pid()) > shown; }, 10000));
         QStringList keys { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") };
         for (int i = 0; i < rowsDown; ++i)
             keys << QStringLiteral("Down");

@@ -73,18 +73,10 @@ public:
     // The windows of that title on this display (xdotool search).
     int CountWindows(const QString& title) const
     {
-        QProcess xdotool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), name_);
-        xdotool.setProcessEnvironment(env);
-        xdotool.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QLatin1Char('^') + title + QLatin1Char('$') });
-        if (!xdotool.waitForFinished(10000))
-            return 0;
-        return static_cast<int>(
-            QString::fromLatin1(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return CountVisible({ QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
     }
+    // The windows a process shows, its drop-down lists included.
+    int CountWindowsOf(long pid) const { return CountVisible({ QStringLiteral("--pid"), QString::number(pid) }); }
 
     // Runs xdotool on this display and waits for it.
     bool Xdotool(const QStringList& arguments) const
@@ -99,6 +91,20 @@ public:
     }
 
 private:
+    int CountVisible(const QStringList& criteria) const
+    {
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"),
+            QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + criteria);
+        if (!xdotool.waitForFinished(10000))
+            return 0;
+        return static_cast<int>(
+            QString::fromLatin1(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+
     // Held while a server starts, by drills as root and as a plain user alike.
     class StartLock {
     public:

@@ -130,7 +130,7 @@ protected:
     {
         return QTest::qWaitFor([&] { return sim_.Requests(port) == requests; }, 10000);
     }
-    static void Kill(const std::shared_ptr<const ThrottleHandle>& throttle, int signal = SIGKILL)
+    static void Kill(const ThrottleHandle* throttle, int signal = SIGKILL)
     {
         ::kill(static_cast<pid_t>(throttle->Pid()), signal);
     }
@@ -301,8 +301,8 @@ TEST_F(CloseAllTest, AFrozenWindowIsEndedAndItsTrainStopped)
     Drive();
     RecorderLines(2);
     const auto frozen = state_->DeviceTable[2].Program;
-    // Alive for a while, then stopped (as by SIGSTOP, a hang): it says no more.
-    QTest::qWait(300);
+    // Heard alive, then stopped (as by SIGSTOP, a hang): it says no more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frozen->Heard(); }, 10000));
     Kill(frozen, SIGSTOP);
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_FALSE(frozen->IsRunning());
@@ -399,7 +399,7 @@ TEST_F(CloseAllTest, AnEarlierTrelvosWindowsAndTheirTrainsAreStoppedAtStart)
     const QString stop = LogHex(ImmediateStopRequest());
     for (const char* com : { "COM3", "COM7", "COM9" })
         EXPECT_EQ(sim_.Requests(QString::fromLatin1(com)), QStringList({ stop })) << com;
-    EXPECT_EQ(report.Stopped, (std::vector<DrivenPort> { { 2, 3 }, { 9, 9 }, { 5, 7 } }));
+    EXPECT_EQ(report.Stopped, (std::vector<DrivenPort> { { 2, 3 }, { 5, 7 }, { 9, 9 } }));
     EXPECT_EQ(report.Unreached, (std::vector<DrivenPort> { { 4, 42 } }));
     EXPECT_EQ(ReadThrottleRegistry(run).size(), 3u) << "the records stay until the user is told";
 
@@ -407,7 +407,7 @@ TEST_F(CloseAllTest, AnEarlierTrelvosWindowsAndTheirTrainsAreStoppedAtStart)
     ASSERT_EQ(dialogs_.Shown.size(), 1u);
     EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("notice"));
     EXPECT_EQ(dialogs_.Shown[0].Text,
-        RecoveredThrottlesText({ QStringLiteral("'Keller'"), QStringLiteral("'Hof'"), QStringLiteral("'Boden'") },
+        RecoveredThrottlesText({ QStringLiteral("'Keller'"), QStringLiteral("'Boden'"), QStringLiteral("'Hof'") },
             { QStringLiteral("Nr. 4") }));
     ForgetRecovered(run, report, throttles_->Watcher());
     // The stop nobody answered is this Trelvo's to try again, under its name.

@@ -73,6 +73,8 @@ ThrottleProcesses::~ThrottleProcesses() = default;
 
 void ThrottleProcesses::End()
 {
+    for (DeviceEntry& entry : state_.DeviceTable)
+        entry.Program = nullptr;
     watcher_.reset();
 }
 
@@ -155,7 +157,7 @@ int CloseAllThrottles(ThrottleProcesses& throttles, Clock& clock, std::vector<Th
         waitWindow.Wait(clock, ThrottleReleaseWaitMs, {});
         std::vector<ThrottleLoss> losses = watcher.FinishCloseAll();
         for (DeviceEntry& entry : state.DeviceTable)
-            entry.Program.reset();
+            entry.Program = nullptr;
         waitWindow.close();
         if (unanswered)
             *unanswered = std::move(losses);

@@ -28,8 +28,9 @@ class ThrottleWatcher;
 QString ThrottleDesignation(const TrelvoState& state, int deviceIndex);
 
 // The Trelvi processes of one Trelvo: the one owner of their watcher (made
-// on first use), which owns the processes. The start window keeps it for
-// the whole run; the device table only looks at the processes.
+// on first use), which owns the processes and their handles. The start
+// window keeps it for the whole run; the device table only looks at the
+// processes through the handles.
 class ThrottleProcesses {
 public:
     explicit ThrottleProcesses(TrelvoState& state);
@@ -43,7 +44,8 @@ public:
     // Null before the first start.
     ThrottleWatcher* Started() { return watcher_.get(); }
     // The watcher goes, killing every window still running without stops
-    // (as at the end of the program); the next start makes a new one.
+    // (as at the end of a test), and with it every handle the device table
+    // holds; the next start makes a new one.
     void End();
 
 private:

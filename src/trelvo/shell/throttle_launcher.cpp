@@ -34,8 +34,8 @@ ThrottleLauncher::ThrottleLauncher()
 {
 }
 
-std::shared_ptr<ThrottleHandle> ThrottleLauncher::Start(ThrottleWatcher& watcher, int deviceIndex, int comPort,
-    ScreenPoint slot, const std::filesystem::path& workDir, const std::array<int, DeviceCount>& devicePorts) const
+const ThrottleHandle* ThrottleLauncher::Start(ThrottleWatcher& watcher, int deviceIndex, int comPort, ScreenPoint slot,
+    const std::filesystem::path& workDir, const std::array<int, DeviceCount>& devicePorts) const
 {
     const QStringList arguments { QString::number(deviceIndex), QString::number(slot.X), QString::number(slot.Y) };
     return watcher.Start(

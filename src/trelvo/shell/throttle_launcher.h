@@ -33,7 +33,7 @@ public:
     // output, under the watcher, and does not wait for it. comPort is the
     // device's port, the one the process drives until it says otherwise;
     // devicePorts: each device entry's port. Null when it did not start.
-    std::shared_ptr<ThrottleHandle> Start(ThrottleWatcher& watcher, int deviceIndex, int comPort, ScreenPoint slot,
+    const ThrottleHandle* Start(ThrottleWatcher& watcher, int deviceIndex, int comPort, ScreenPoint slot,
         const std::filesystem::path& workDir, const std::array<int, DeviceCount>& devicePorts) const;
 
 private:

@@ -18,8 +18,6 @@ namespace tvx {
 namespace {
 
 constexpr int StartTimeoutMs = 5000;
-// The most a window killed by Close all or at the end gets to be gone.
-constexpr int GoneWaitMs = 2000;
 // A stop request is a few bytes; this only bounds a process that reads nothing.
 constexpr int StopWriteWaitMs = 20;
 // How often the watcher looks for frozen windows and stops to try again.
@@ -43,6 +41,30 @@ std::set<ThrottleWatcher*>& Watchers()
     static auto* watchers = new std::set<ThrottleWatcher*>;
     return *watchers;
 }
+
+// Close all's windows: the watcher's own child processes.
+class ChildWindows final : public EndingWindows {
+public:
+    explicit ChildWindows(std::vector<QProcess*> processes)
+        : processes_(std::move(processes))
+    {
+    }
+    std::size_t Count() const override { return processes_.size(); }
+    // On Windows the close message, elsewhere SIGTERM: each Trelvi stops
+    // the throttle it drives now and closes its port, as its close box would.
+    void AskToEnd(std::size_t i) override { processes_[i]->terminate(); }
+    void Kill(std::size_t i) override { processes_[i]->kill(); }
+    // Looking also notices an end at once (its last lines are read then),
+    // as this thread waits without its event loop.
+    bool Running(std::size_t i) override
+    {
+        QProcess* p = processes_[i];
+        return p->state() != QProcess::NotRunning && !p->waitForFinished(0);
+    }
+
+private:
+    std::vector<QProcess*> processes_;
+};
 
 } // namespace
 
@@ -110,25 +132,21 @@ public:
 
     void StopAll() { Run(guard_.StopAll(NowMs())); }
 
+    // The windows are ended on this thread's own time: a window thread busy
+    // meanwhile delays no kill.
     void BeginCloseAll()
     {
+        std::vector<QProcess*> running;
         for (int id : guard_.BeginCloseAll()) {
-            // Politely first: each Trelvi stops the throttle it drives now and
-            // closes its port, as its close box would.
             if (QProcess* p = ProcessOf(id))
-                p->terminate();
+                running.push_back(p);
         }
-        // The watcher's own time: a window thread busy meanwhile delays no kill.
-        QTimer::singleShot(ThrottleEndGraceMs, this, [this] { KillRunning(); });
+        ChildWindows windows(std::move(running));
+        EndWindows(windows, SystemClock());
     }
 
     std::vector<ThrottleLoss> FinishCloseAll()
     {
-        KillRunning();
-        for (auto& [id, proc] : procs_) {
-            if (proc.Process->state() != QProcess::NotRunning)
-                proc.Process->waitForFinished(GoneWaitMs);
-        }
         // Every process has ended, and its last lines were read as it did.
         Run(guard_.CloseAllStops(), false);
         std::vector<ThrottleLoss> losses = guard_.TakeLosses();
@@ -152,7 +170,7 @@ public:
             if (proc.Process->state() != QProcess::NotRunning) {
                 proc.Process->disconnect(this);
                 proc.Process->kill();
-                proc.Process->waitForFinished(GoneWaitMs);
+                proc.Process->waitForFinished(ThrottleGoneWaitMs);
             }
             proc.Handle->running_ = false;
         }
@@ -174,14 +192,6 @@ private:
         return it == procs_.end() ? nullptr : it->second.Process.get();
     }
 
-    void KillRunning()
-    {
-        for (auto& [id, proc] : procs_) {
-            if (proc.Process->state() != QProcess::NotRunning)
-                proc.Process->kill();
-        }
-    }
-
     void ReadChannel(int id)
     {
         const auto it = procs_.find(id);
@@ -191,8 +201,10 @@ private:
         const QByteArray bytes = proc.Process->readAllStandardOutput();
         proc.Splitter.Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         const std::int64_t now = NowMs();
-        for (const std::string& line : proc.Splitter.TakeLines())
+        for (const std::string& line : proc.Splitter.TakeLines()) {
             guard_.Heard(id, ParseChannelLine(line), now);
+            proc.Handle->heard_ = true;
+        }
         const DrivenPort current = guard_.Current(id);
         proc.Handle->drivenIndex_ = current.Index;
         proc.Handle->drivenCom_ = current.ComPort;
@@ -283,18 +295,18 @@ ThrottleWatcher::~ThrottleWatcher()
     thread_->wait();
 }
 
-std::shared_ptr<ThrottleHandle> ThrottleWatcher::Start(const QString& program, const QStringList& arguments,
+const ThrottleHandle* ThrottleWatcher::Start(const QString& program, const QStringList& arguments,
     const QString& workDir, int deviceIndex, int comPort, const std::array<int, DeviceCount>& devicePorts)
 {
     std::shared_ptr<ThrottleHandle> handle;
     QMetaObject::invokeMethod(
         worker_, [&] { handle = worker_->Start(program, arguments, workDir, deviceIndex, comPort, devicePorts); },
         Qt::BlockingQueuedConnection);
-    if (handle) {
-        std::lock_guard<std::mutex> lock(handlesMutex_);
-        handles_.push_back(handle);
-    }
-    return handle;
+    if (!handle)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(handlesMutex_);
+    handles_.push_back(handle);
+    return handle.get();
 }
 
 void ThrottleWatcher::StopAll()
@@ -306,7 +318,7 @@ void ThrottleWatcher::StopAll()
 void ThrottleWatcher::BeginCloseAll()
 {
     QMetaObject::invokeMethod(
-        worker_, [w = worker_] { w->BeginCloseAll(); }, Qt::BlockingQueuedConnection);
+        worker_, [w = worker_] { w->BeginCloseAll(); }, Qt::QueuedConnection);
 }
 
 std::vector<ThrottleLoss> ThrottleWatcher::FinishCloseAll()
@@ -314,8 +326,6 @@ std::vector<ThrottleLoss> ThrottleWatcher::FinishCloseAll()
     std::vector<ThrottleLoss> losses;
     QMetaObject::invokeMethod(
         worker_, [&] { losses = worker_->FinishCloseAll(); }, Qt::BlockingQueuedConnection);
-    std::lock_guard<std::mutex> lock(handlesMutex_);
-    handles_.clear();
     return losses;
 }
 

@@ -34,6 +34,9 @@ public:
     int DeviceIndex() const { return deviceIndex_; }
     long Pid() const { return pid_; }
     bool IsRunning() const { return running_; }
+    // It has said something on its channel: it counts as started, and a
+    // silence now is measured against the bound for running windows.
+    bool Heard() const { return heard_; }
     // It ended by itself (its close), not killed.
     bool EndedByItself() const { return endedByItself_; }
     // The throttle it drives now, as far as it said.
@@ -46,6 +49,7 @@ private:
     const int deviceIndex_;
     const long pid_;
     std::atomic<bool> running_ { true };
+    std::atomic<bool> heard_ { false };
     std::atomic<bool> endedByItself_ { false };
     std::atomic<int> drivenIndex_;
     std::atomic<int> drivenCom_;
@@ -63,8 +67,9 @@ public:
 
     // Starts the program with its arguments in workDir for the device on its
     // port; devicePorts: each device entry's port, to believe what a window
-    // says it drives. Null when it did not start.
-    std::shared_ptr<ThrottleHandle> Start(const QString& program, const QStringList& arguments, const QString& workDir,
+    // says it drives. Null when it did not start; the handle lives as long
+    // as the watcher.
+    const ThrottleHandle* Start(const QString& program, const QStringList& arguments, const QString& workDir,
         int deviceIndex, int comPort, const std::array<int, DeviceCount>& devicePorts);
 
     // Esc: every running window does what its Esc does, every throttle a
@@ -72,10 +77,11 @@ public:
     // that does not confirm within 0.3 s is ended. Returns at once.
     void StopAll();
 
-    // Close all in three steps: each running window is asked to end as its
-    // close box would and is killed if it still runs after the grace; the
-    // stops for Close all once they have ended; then the windows are
-    // forgotten. Blocking; the losses are the stops that were not answered.
+    // Close all as the stop plan has it, in two calls: Begin returns at once
+    // while the watcher's thread ends the windows (asked as their close box
+    // would, killed after the grace); Finish waits for that, sends the stops
+    // and forgets the windows. The losses are the stops that were not
+    // answered.
     void BeginCloseAll();
     std::vector<ThrottleLoss> FinishCloseAll();
 
@@ -101,6 +107,8 @@ private:
     Worker* worker_ = nullptr;
     std::function<void(const std::vector<ThrottleLoss>&)> report_;
     std::mutex handlesMutex_;
+    // Every window started, also those that have ended: the device table
+    // and the tests look at them after Close all.
     std::vector<std::shared_ptr<ThrottleHandle>> handles_;
 };
 

@@ -1,5 +1,7 @@
 #include "throttle_guard.h"
 
+#include "stop_plan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -263,20 +265,21 @@ std::vector<int> ThrottleGuard::BeginCloseAll()
 
 std::vector<GuardAction> ThrottleGuard::CloseAllStops()
 {
-    std::vector<GuardAction> actions;
-    // Each throttle a window was started for, as Close all always stopped them.
-    for (const auto& [id, w] : windows_)
-        AddStop(actions, StopAction(id, { w.StartIndex, w.StartCom }, Say::IfUnanswered));
-    // Each one a window drove whose stop it did not see answered: killed
-    // after the grace, switched away, closed during an outage.
+    // The same plan as for an earlier Trelvo's windows; here each window's
+    // own stop at its end is known, and what is still owed comes last.
+    std::vector<EndedWindow> ended;
+    std::vector<int> ids;
     for (const auto& [id, w] : windows_) {
-        for (const DrivenPort& p : w.Driven) {
-            if (!(p == w.Current && w.EndStopAnswered))
-                AddStop(actions, StopAction(id, p, Say::IfUnanswered));
-        }
+        ended.push_back({ { w.StartIndex, w.StartCom }, w.Driven, w.Current, w.EndStopAnswered });
+        ids.push_back(id);
     }
-    for (const auto& [com, owed] : owed_)
-        AddStop(actions, StopAction(-1, { owed.Index, com }, Say::IfUnanswered));
+    std::vector<DrivenPort> owed;
+    for (const auto& [com, o] : owed_)
+        owed.push_back({ o.Index, com });
+    std::vector<GuardAction> actions;
+    for (const PlannedStop& s : StopsOwed(ended, owed))
+        actions.push_back(
+            StopAction(s.Window < 0 ? -1 : ids[static_cast<std::size_t>(s.Window)], s.Port, Say::IfUnanswered));
     // Owed until the outcome is known, as at a window's own end.
     for (const GuardAction& a : actions) {
         const auto window = windows_.find(a.Window);

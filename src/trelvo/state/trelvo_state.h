@@ -36,10 +36,11 @@ struct DeviceEntry {
     int ComPort = 0; // stored; 0 = not found
     std::string StatusText;
     Rgb StatusColor;
-    // The Trelvi process started for this device, as far as the shell's
-    // watcher, the one owner of the processes, tells it; null when none.
-    // Read-only: the process and its end are the watcher's.
-    std::shared_ptr<const ThrottleHandle> Program;
+    // The Trelvi process started for this device, as the shell's watcher
+    // (the one owner of the processes and of this handle, which outlives
+    // the process) tells it; null when none. Only a view: the process and
+    // its end are the watcher's.
+    const ThrottleHandle* Program = nullptr;
 };
 
 using DeviceTableType = std::array<DeviceEntry, DeviceCount>;
