@@ -104,6 +104,8 @@ TEST_F(ManagementTest, SelectedDeviceOpeningRuleAndChoice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Selected);
+        // The window refers to the state: it goes first.
+        delete window.data();
         state = std::make_unique<TrelvoState>();
         for (int i = 0; i < DeviceCount; ++i)
             state->DeviceTable[static_cast<std::size_t>(i)].Name = "TVX " + std::to_string(i);
