@@ -163,12 +163,15 @@ private:
             ::dup2(devNull, 1);
             ::dup2(devNull, 2);
             ::close(fds[0]);
+            // -noreset: without it the server starts over each time its last
+            // client leaves, and a program connecting just then (Trelvo
+            // starting while xdotool looks for its window) is refused.
             if (number.empty())
                 ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                    static_cast<char*>(nullptr));
+                    "-noreset", static_cast<char*>(nullptr));
             else
                 ::execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
