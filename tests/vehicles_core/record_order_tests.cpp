@@ -122,13 +122,19 @@ TEST(RecordOrderTest, FindGoesOnFromTheCurrentRecordAndWrapsRound)
         int Found;
     };
     const Case cases[] = {
-        { "br", 0, 3 }, { "br", 3, 4 }, { "BR", 7, 3 }, // round past 255
+        { "br", 0, 3 }, // from the top
+        { "br", 3, 4 }, // on after the current record
+        { "BR", 7, 3 }, // round past 255, without regard to case
         { "kof", 0, 5 }, // Köf: no regard to accents
         { "\xF6", 5, 8 }, // ö finds Kof
-        { "  v 200 ", 0, 1 }, { "V 200", 1, 1 }, // the only match is the current record itself
+        { "  v 200 ", 0, 1 }, // blanks round the text do not count
+        { "V 200", 1, 1 }, // the only match is the current record itself
         { "7", 0, 7 }, // a record number
         { "1", 0, 1 }, // record 1 before the names holding a 1
-        { "1", 1, 3 }, { "256", 0, 0 }, { "Lok", 4, 0 }, { "   ", 0, 0 },
+        { "1", 1, 3 }, // then the names holding a 1
+        { "256", 0, 0 }, // no such record, no such name
+        { "Lok", 4, 0 }, // nothing matches
+        { "   ", 0, 0 }, // a blank question finds nothing
         { "--", 9, 10 }, // empty records answer to their name
     };
     const auto table = PreparedTable();

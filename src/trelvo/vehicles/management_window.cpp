@@ -436,22 +436,10 @@ void ManagementWindow::CreateEditActions()
         return a;
     };
     undo_ = action("undoAction", { QKeySequence(Qt::CTRL | Qt::Key_Z) });
-    connect(undo_, &QAction::triggered, this, [this] {
-        if (!history_->canUndo())
-            return;
-        const QString what = history_->undoText();
-        history_->undo();
-        Note(QStringLiteral("Zurückgenommen: ") + what);
-    });
+    connect(undo_, &QAction::triggered, this, [this] { WalkHistory(true); });
     redo_
         = action("redoAction", { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
-    connect(redo_, &QAction::triggered, this, [this] {
-        if (!history_->canRedo())
-            return;
-        const QString what = history_->redoText();
-        history_->redo();
-        Note(QStringLiteral("Wiederholt: ") + what);
-    });
+    connect(redo_, &QAction::triggered, this, [this] { WalkHistory(false); });
     find_ = action("findAction", { QKeySequence(Qt::CTRL | Qt::Key_F) });
     find_->setText(QStringLiteral("Fahrzeug suchen..."));
     connect(find_, &QAction::triggered, this, &ManagementWindow::Find);
@@ -478,6 +466,18 @@ void ManagementWindow::CreateEditActions()
         sortActions_.push_back(a);
     }
     HistoryMoved();
+}
+
+void ManagementWindow::WalkHistory(bool back)
+{
+    if (back ? !history_->canUndo() : !history_->canRedo())
+        return;
+    const QString what = back ? history_->undoText() : history_->redoText();
+    if (back)
+        history_->undo();
+    else
+        history_->redo();
+    Note((back ? QStringLiteral("Zurückgenommen: ") : QStringLiteral("Wiederholt: ")) + what);
 }
 
 QList<QAction*> ManagementWindow::KeyActions() const

@@ -115,6 +115,8 @@ private:
     // After an undo or redo: current is the record that was current then.
     void ShowStep(int current);
     void HistoryMoved();
+    // Ctrl+Z (back) and Ctrl+Y: one step, said in the status bar.
+    void WalkHistory(bool back);
     void ShowListMenu(const QPoint& pos);
     void Find();
     void FindNext();
