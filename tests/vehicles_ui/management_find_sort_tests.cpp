@@ -116,7 +116,13 @@ TEST_F(FindSortTest, TheListMenuSortsAsOneStepThatCtrlZTakesBack)
     EXPECT_TRUE(byName->toolTip().contains(QStringLiteral("Fahrzeugnummer im TVX")));
     EXPECT_TRUE(menu->toolTipsVisible());
     byName->trigger();
-    menu->close();
+    // Esc closes the menu and, as everywhere in the window, stops every train.
+    int stops = 0;
+    state->StopEveryTrain = [&stops] { ++stops; };
+    QPointer<QMenu> open = menu;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(!open || !open->isVisible());
 
     const char* sorted[] = { "BR 01", "br 18", "BR 110",
         "K\xF6"

@@ -548,7 +548,10 @@ void ManagementWindow::ShowListMenu(const QPoint& pos)
     menu->addSeparator();
     for (QAction* sort : sortActions_)
         menu->addAction(sort);
-    menu->installEventFilter(new StopKeyInMenu(menu, state_.StopEveryTrain));
+    menu->installEventFilter(new StopKeyInMenu(menu, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    }));
     menu->popup(list_->viewport()->mapToGlobal(pos));
 }
 
