@@ -229,6 +229,35 @@ if help="$(find_window '^Trelvo Hilfe$' 30)"; then
 fi
 sleep 0.5
 
+# Find: Ctrl+F asks for part of a name
+activate "$manage"
+xdotool key ctrl+f
+finddlg="$(need_window '^Fahrzeug suchen$')"
+activate "$finddlg"
+xdotool type --delay 20 "BR"
+park
+sleep 0.5
+shot "$finddlg" suchen
+activate "$finddlg"
+xdotool key Return
+sleep 0.5
+
+# The list's menu: sorted by name, then the menu again, which offers to
+# take the sort back; Ctrl+Z then does.
+xdotool mousemove --window "$manage" 150 110 click 3
+sleep 0.5
+xdotool key Down Down Down Down Return # "Nach Name sortieren", after Undo (the Download), find and find next
+sleep 0.5
+xdotool mousemove --window "$manage" 150 110 click 3
+park
+sleep 0.7
+shot "$manage" verwalten-menue
+xdotool key Escape
+sleep 0.3
+activate "$manage"
+xdotool key ctrl+z
+sleep 0.5
+
 # Closing with changes asks first; "Nein" discards them
 close_window "$manage"
 question="$(need_window '^Warnung$')"

@@ -45,6 +45,25 @@ TEST_F(VehicleDocumentFileTest, AsksOnlyWhenTheTableChanged)
     EXPECT_NE((*table_)[7].Name, "BR 218") << "New starts from default records";
 }
 
+// The flag follows the history back to the saved step, unless an action
+// that is no step (Copy) marked it; only a save clears that mark.
+TEST_F(VehicleDocumentFileTest, ChangedFollowsTheHistoryAndTheMark)
+{
+    doc_.SetAtSavedStep(false);
+    EXPECT_TRUE(doc_.Changed());
+    doc_.SetAtSavedStep(true);
+    EXPECT_FALSE(doc_.Changed()) << "back at the saved step";
+
+    doc_.MarkChanged();
+    doc_.SetAtSavedStep(false);
+    doc_.SetAtSavedStep(true);
+    EXPECT_TRUE(doc_.AsksBeforeDiscard()) << "the mark outlives the way back";
+
+    doc_.SetAtSavedStep(false);
+    ASSERT_TRUE(doc_.SaveAs(Dir() / "c.tfz"));
+    EXPECT_FALSE(doc_.Changed()) << "a save makes the present step the saved one";
+}
+
 TEST_F(VehicleDocumentFileTest, AFailedOpenChangesNothing)
 {
     const auto file = Dir() / "a.tfz";

@@ -27,7 +27,7 @@ void VehicleDocument::New()
 {
     fileName_ = NewVehicleFileName;
     ClearFileRecords(table_);
-    changed_ = false;
+    Saved();
 }
 
 bool VehicleDocument::Open(const std::filesystem::path& file)
@@ -35,7 +35,7 @@ bool VehicleDocument::Open(const std::filesystem::path& file)
     if (!ReadVehicleFile(file, table_, FirstFileRecord))
         return false;
     fileName_ = file;
-    changed_ = false;
+    Saved();
     return true;
 }
 
@@ -43,8 +43,22 @@ bool VehicleDocument::Save()
 {
     if (!WriteVehicleFile(fileName_, table_))
         return false;
-    changed_ = false;
+    Saved();
     return true;
+}
+
+void VehicleDocument::SetChanged(bool changed)
+{
+    if (changed)
+        MarkChanged();
+    else
+        Saved();
+}
+
+void VehicleDocument::Saved()
+{
+    atSavedStep_ = true;
+    marked_ = false;
 }
 
 bool VehicleDocument::SaveAs(const std::filesystem::path& file)

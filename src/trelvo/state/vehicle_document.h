@@ -32,14 +32,24 @@ public:
     explicit VehicleDocument(RecordTable& table);
 
     const std::filesystem::path& FileName() const { return fileName_; }
-    bool Changed() const { return changed_; }
-    // Any edit of the records (a record operation, the editor, a download).
-    void MarkChanged() { changed_ = true; }
-    void SetChanged(bool changed) { changed_ = changed; }
+    // Changed when the history stands away from the step the file was read
+    // or written at, or an action marked it without a step.
+    bool Changed() const { return !atSavedStep_ || marked_; }
+    // The window's history tells where it stands: back at the saved step
+    // the flag clears by itself (unless an action marked it meanwhile).
+    void SetAtSavedStep(bool atSavedStep) { atSavedStep_ = atSavedStep; }
+    // An action that counts as a change but is no step of the history: Copy
+    // changes only the clipboard, an editor or a take-over may leave every
+    // record as it was. Only New, Open and Save clear the mark.
+    void MarkChanged() { marked_ = true; }
+    // Cleared, the records as they stand count as the saved ones.
+    void SetChanged(bool changed);
     // The question comes before a discard only when there is something to lose.
-    bool AsksBeforeDiscard() const { return changed_; }
+    bool AsksBeforeDiscard() const { return Changed(); }
 
-    // Default records under the new file's name, unchanged.
+    // Default records under the new file's name, unchanged. New, Open and
+    // Save leave the document at its saved step: the window starts a fresh
+    // history (New, Open) or marks its present step as the saved one (Save).
     void New();
     // A failed Open changes nothing: taking the chosen name would let the
     // next Save write the old table over a file the user never saw.
@@ -51,9 +61,12 @@ public:
     bool SaveAs(const std::filesystem::path& file);
 
 private:
+    void Saved();
+
     RecordTable& table_;
     std::filesystem::path fileName_ = NewVehicleFileName;
-    bool changed_ = false;
+    bool atSavedStep_ = true;
+    bool marked_ = false;
 };
 
 } // namespace tvx

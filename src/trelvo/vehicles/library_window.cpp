@@ -46,6 +46,8 @@ LibraryWindow::LibraryWindow(TrelvoState& state, ManagementWindow& host, const Q
     move(host.frameGeometry().topLeft() + QPoint(510, 8));
 
     CreateControls();
+    // Undo, redo and find work from here too, on the file beside.
+    addActions(host.KeyActions());
     // Esc stops every train, as in the start window.
     BindStopAllKey(this, [this] {
         if (state_.StopEveryTrain)
@@ -92,15 +94,18 @@ void LibraryWindow::ListClicked()
 
 void LibraryWindow::TakeOver()
 {
-    int target = host_.CurrentRecord();
-    const int copied
-        = TakeOverLibraryRecords(state_.Records, cursor_, target, TakeOverCount(ToWin1252(count_->text())));
-    if (copied == 0)
-        return;
-    list_->SelectNumber(cursor_);
-    host_.SetCurrentRecord(target);
-    host_.SetChanged(true);
-    host_.Refresh();
+    // One step of the file's history, however many records it copies.
+    const QString what = QStringLiteral("Aus Bibliothek übernehmen (ab Nr. %1)").arg(host_.CurrentRecord());
+    host_.ChangeRecords(what, [this] {
+        int target = host_.CurrentRecord();
+        const int copied
+            = TakeOverLibraryRecords(state_.Records, cursor_, target, TakeOverCount(ToWin1252(count_->text())));
+        if (copied == 0)
+            return false;
+        list_->SelectNumber(cursor_);
+        host_.SetCurrentRecord(target);
+        return true;
+    });
 }
 
 void LibraryWindow::resizeEvent(QResizeEvent* event)

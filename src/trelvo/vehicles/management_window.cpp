@@ -8,8 +8,10 @@
 #include "messages.h"
 #include "picture_button.h"
 #include "record_list.h"
+#include "record_order.h"
 #include "record_printing.h"
 #include "record_table_edits.h"
+#include "record_table_step.h"
 #include "stop_key.h"
 #include "transfer_window.h"
 #include "trelvo_state.h"
@@ -17,11 +19,16 @@
 #include "vehicle_files.h"
 #include "window_flags.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 namespace tvx {
 
@@ -40,6 +47,50 @@ PictureButton* AddButton(QWidget* window, const char* name, int x, int y, const 
 {
     return MakePictureButton(
         window, QString::fromLatin1(name), QRect(x, y, 25, 25), QString::fromUtf8(picture), QString::fromUtf8(tip));
+}
+
+// How long a note in the status bar covers the clipboard summary.
+constexpr int NoteMs = 4000;
+
+const QString SortTip = QStringLiteral("Ordnet die Datensätze neu. Die Nummer eines Datensatzes ist die "
+                                       "Fahrzeugnummer im TVX: Nach dem Übertragen haben die Fahrzeuge neue "
+                                       "Nummern. Mit Strg+Z zurückzunehmen.");
+
+// One step of the file table's history. The action has already changed the
+// table when the step is pushed, so the first redo, which push calls, does
+// nothing.
+class RecordStepCommand final : public QUndoCommand {
+public:
+    RecordStepCommand(const QString& text, RecordTable& table, RecordTableStep step, std::function<void(int)> show)
+        : QUndoCommand(text)
+        , table_(table)
+        , step_(std::move(step))
+        , show_(std::move(show))
+    {
+    }
+
+    void undo() override { show_(step_.Undo(table_)); }
+    void redo() override
+    {
+        if (done_) {
+            done_ = false;
+            return;
+        }
+        show_(step_.Redo(table_));
+    }
+
+private:
+    RecordTable& table_;
+    RecordTableStep step_;
+    std::function<void(int)> show_;
+    bool done_ = true;
+};
+
+// A step's name with the record it acted on, where there is one.
+QString OnRecord(const char* action, int record)
+{
+    const QString text = QString::fromUtf8(action);
+    return record > 0 ? QStringLiteral("%1 (Nr. %2)").arg(text).arg(record) : text;
 }
 
 } // namespace
@@ -64,13 +115,19 @@ ManagementWindow::ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget
     UpdateTitle();
 
     CreateControls();
+    CreateEditActions();
     Reset();
     // Esc stops every train, as in the start window.
     BindStopAllKey(this, [this] {
         if (state_.StopEveryTrain)
             state_.StopEveryTrain();
     });
-    document_.SetChanged(false);
+}
+
+ManagementWindow::~ManagementWindow()
+{
+    // The history clears itself as it goes, after the controls it would update.
+    disconnect(history_, nullptr, this, nullptr);
 }
 
 QTreeWidget* ManagementWindow::List() const
@@ -118,6 +175,8 @@ void ManagementWindow::CreateControls()
     list_ = new RecordList(this);
     list_->setObjectName(QStringLiteral("recordList"));
     list_->setGeometry(10, ListTop, 656, MinClientHeight - ListBottomGap);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &ManagementWindow::ShowListMenu);
     connect(list_, &RecordList::LeftClicked, this, &ManagementWindow::ListClicked);
     connect(list_, &RecordList::LeftDoubleClicked, this, [this] {
         ListClicked();
@@ -181,6 +240,7 @@ void ManagementWindow::Reset()
 {
     ClearFileRecords(state_.Records);
     currentRecord_ = 1;
+    history_->clear();
     Refresh();
 }
 
@@ -230,6 +290,7 @@ void ManagementWindow::New()
     if (!ConfirmDiscard())
         return;
     document_.New();
+    history_->clear();
     UpdateTitle();
     currentRecord_ = 1;
     Refresh();
@@ -247,6 +308,7 @@ void ManagementWindow::Open()
         dialogs_.Message(this, WarningTitle, FileNotOpenedText());
         return;
     }
+    history_->clear();
     UpdateTitle();
     Refresh();
 }
@@ -257,6 +319,7 @@ bool ManagementWindow::Saved(bool written)
         dialogs_.Message(this, WarningTitle, FileNotSavedText());
         return false;
     }
+    history_->setClean();
     UpdateTitle();
     return true;
 }
@@ -288,46 +351,250 @@ void ManagementWindow::Export()
 
 // ---- record operations (record_table_edits changes the table) ----
 
-void ManagementWindow::RecordsChanged()
+void ManagementWindow::SetChanged(bool changed)
 {
-    document_.MarkChanged();
+    document_.SetChanged(changed);
+    if (!changed)
+        history_->setClean();
+}
+
+void ManagementWindow::ChangeRecords(const QString& what, const std::function<bool()>& change)
+{
+    const FileRecords before = CopyFileRecords(state_.Records);
+    const int currentBefore = currentRecord_;
+    const bool counts = change();
+    RecordTableStep step(before, currentBefore, state_.Records, currentRecord_);
+    if (step.Empty()) {
+        if (!counts)
+            return;
+        document_.MarkChanged();
+    } else {
+        history_->push(
+            new RecordStepCommand(what, state_.Records, std::move(step), [this](int current) { ShowStep(current); }));
+    }
     Refresh();
 }
 
 void ManagementWindow::Copy()
 {
-    CopyRecord(state_.Records, currentRecord_);
-    RecordsChanged();
+    // Only the clipboard changes: no step, but the file counts as changed.
+    ChangeRecords(QString(), [this] {
+        CopyRecord(state_.Records, currentRecord_);
+        return true;
+    });
 }
 
 void ManagementWindow::Paste()
 {
-    PasteRecord(state_.Records, currentRecord_);
-    RecordsChanged();
+    ChangeRecords(OnRecord("Daten einfügen", currentRecord_), [this] {
+        PasteRecord(state_.Records, currentRecord_);
+        return true;
+    });
 }
 
 void ManagementWindow::Cut()
 {
-    CutRecord(state_.Records, currentRecord_);
-    RecordsChanged();
+    ChangeRecords(OnRecord("Datensatz ausschneiden", currentRecord_), [this] {
+        CutRecord(state_.Records, currentRecord_);
+        return true;
+    });
 }
 
 void ManagementWindow::Insert()
 {
-    InsertRecord(state_.Records, currentRecord_);
-    RecordsChanged();
+    ChangeRecords(OnRecord("Datensatz einfügen", currentRecord_), [this] {
+        InsertRecord(state_.Records, currentRecord_);
+        return true;
+    });
 }
 
 void ManagementWindow::MoveUp()
 {
-    if (MoveRecordUp(state_.Records, currentRecord_))
-        RecordsChanged();
+    ChangeRecords(OnRecord("Datensatz nach oben schieben", currentRecord_),
+        [this] { return MoveRecordUp(state_.Records, currentRecord_); });
 }
 
 void ManagementWindow::MoveDown()
 {
-    if (MoveRecordDown(state_.Records, currentRecord_))
-        RecordsChanged();
+    ChangeRecords(OnRecord("Datensatz nach unten schieben", currentRecord_),
+        [this] { return MoveRecordDown(state_.Records, currentRecord_); });
+}
+
+// ---- history, find and sort ----
+
+void ManagementWindow::CreateEditActions()
+{
+    history_ = new QUndoStack(this);
+    connect(history_, &QUndoStack::cleanChanged, this, [this](bool clean) { document_.SetAtSavedStep(clean); });
+    connect(history_, &QUndoStack::indexChanged, this, &ManagementWindow::HistoryMoved);
+
+    const auto action = [this](const char* name, const QList<QKeySequence>& keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        addAction(a);
+        return a;
+    };
+    undo_ = action("undoAction", { QKeySequence(Qt::CTRL | Qt::Key_Z) });
+    connect(undo_, &QAction::triggered, this, [this] { WalkHistory(true); });
+    redo_
+        = action("redoAction", { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
+    connect(redo_, &QAction::triggered, this, [this] { WalkHistory(false); });
+    find_ = action("findAction", { QKeySequence(Qt::CTRL | Qt::Key_F) });
+    find_->setText(QStringLiteral("Fahrzeug suchen..."));
+    connect(find_, &QAction::triggered, this, &ManagementWindow::Find);
+    findNext_ = action("findNextAction", { QKeySequence(Qt::Key_F3) });
+    findNext_->setText(QStringLiteral("Weitersuchen"));
+    connect(findNext_, &QAction::triggered, this, &ManagementWindow::FindNext);
+
+    struct SortEntry {
+        const char* Name;
+        const char* Text;
+        RecordOrder Order;
+    };
+    const SortEntry sorts[] = {
+        { "sortByNameAction", "Nach Name sortieren", RecordOrder::ByName },
+        { "sortByNumberAction", "Nach Nummer im Namen sortieren", RecordOrder::ByNumberInName },
+        { "sortByModeAction", "Nach Mode sortieren", RecordOrder::ByMode },
+        { "emptyLastAction", "Leere Datensätze ans Ende", RecordOrder::EmptyLast },
+    };
+    for (const SortEntry& entry : sorts) {
+        auto* a = new QAction(QString::fromUtf8(entry.Text), this);
+        a->setObjectName(QString::fromLatin1(entry.Name));
+        a->setToolTip(SortTip);
+        connect(a, &QAction::triggered, this, [this, order = entry.Order, what = a->text()] { Sort(order, what); });
+        sortActions_.push_back(a);
+    }
+    HistoryMoved();
+}
+
+void ManagementWindow::WalkHistory(bool back)
+{
+    if (back ? !history_->canUndo() : !history_->canRedo())
+        return;
+    const QString what = back ? history_->undoText() : history_->redoText();
+    if (back)
+        history_->undo();
+    else
+        history_->redo();
+    Note((back ? QStringLiteral("Zurückgenommen: ") : QStringLiteral("Wiederholt: ")) + what);
+}
+
+QList<QAction*> ManagementWindow::KeyActions() const
+{
+    return { undo_, redo_, find_, findNext_ };
+}
+
+void ManagementWindow::ShowStep(int current)
+{
+    currentRecord_ = current < 0 || current > RecordCount ? 0 : current;
+    Refresh();
+}
+
+void ManagementWindow::HistoryMoved()
+{
+    const QString undoText = history_->undoText();
+    const QString redoText = history_->redoText();
+    undo_->setEnabled(history_->canUndo());
+    undo_->setText(history_->canUndo() ? QStringLiteral("Rückgängig: ") + undoText : QStringLiteral("Rückgängig"));
+    redo_->setEnabled(history_->canRedo());
+    redo_->setText(history_->canRedo() ? QStringLiteral("Wiederholen: ") + redoText : QStringLiteral("Wiederholen"));
+    // The status bar's tooltip says what the keys would take back or redo.
+    QStringList tip;
+    tip << (history_->canUndo() ? QStringLiteral("Strg+Z nimmt zurück: ") + undoText
+                                : QStringLiteral("Nichts zurückzunehmen"));
+    if (history_->canRedo())
+        tip << QStringLiteral("Strg+Y wiederholt: ") + redoText;
+    statusBar_->setToolTip(tip.join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// Esc closes the list's menu and, as everywhere in the window, stops every train.
+class StopKeyInMenu final : public QObject {
+public:
+    StopKeyInMenu(QObject* parent, std::function<void()> stopAll)
+        : QObject(parent)
+        , stopAll_(std::move(stopAll))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && stopAll_)
+            stopAll_();
+        return false;
+    }
+
+private:
+    std::function<void()> stopAll_;
+};
+
+} // namespace
+
+void ManagementWindow::ShowListMenu(const QPoint& pos)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("listMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    menu->addAction(undo_);
+    menu->addAction(redo_);
+    menu->addSeparator();
+    menu->addAction(find_);
+    menu->addAction(findNext_);
+    menu->addSeparator();
+    for (QAction* sort : sortActions_)
+        menu->addAction(sort);
+    menu->installEventFilter(new StopKeyInMenu(menu, [this] {
+        if (state_.StopEveryTrain)
+            state_.StopEveryTrain();
+    }));
+    menu->popup(list_->viewport()->mapToGlobal(pos));
+}
+
+void ManagementWindow::Find()
+{
+    const auto query = dialogs_.GetText(this, QStringLiteral("Fahrzeug suchen"),
+        QStringLiteral("Name oder Teil des Namens, oder die Nummer:"), lastQuery_);
+    if (!query || query->trimmed().isEmpty())
+        return;
+    lastQuery_ = query->trimmed();
+    FindNext();
+}
+
+void ManagementWindow::FindNext()
+{
+    if (lastQuery_.isEmpty()) {
+        Find();
+        return;
+    }
+    const int found = FindRecord(state_.Records, ToWin1252(lastQuery_), currentRecord_);
+    if (found == 0) {
+        Note(QStringLiteral("Nicht gefunden: ") + lastQuery_);
+        return;
+    }
+    if (found <= currentRecord_)
+        Note(QStringLiteral("Weiter von oben: Nr. %1").arg(found));
+    SetCurrentRecord(found);
+}
+
+void ManagementWindow::Sort(RecordOrder order, const QString& what)
+{
+    bool moved = false;
+    ChangeRecords(what, [&] {
+        moved = SortRecords(state_.Records, order, currentRecord_);
+        return moved;
+    });
+    if (!moved)
+        Note(QStringLiteral("Schon in dieser Reihenfolge"));
+}
+
+void ManagementWindow::Note(const QString& text)
+{
+    statusBar_->showMessage(text, NoteMs);
 }
 
 // ---- list and editor ----
@@ -348,13 +615,17 @@ void ManagementWindow::EditCurrent()
         host.DisabledWindows.emplace_back(library_);
     host.TextEditable = true;
     host.Help = [this] { emit HelpRequested(); };
-    host.MarkChanged = [this] { document_.MarkChanged(); };
+    bool accepted = false;
+    host.MarkChanged = [&accepted] { accepted = true; };
     host.AfterClosing = [this] {
         activateWindow();
         Refresh();
     };
     host.OpenFlag = &state_.EditorWindowOpen;
-    OpenEditor(state_.Records, host, dialogs_);
+    ChangeRecords(OnRecord("Tfz-Daten bearbeiten", currentRecord_), [&] {
+        OpenEditor(state_.Records, host, dialogs_);
+        return accepted;
+    });
 }
 
 // ---- transfers and library ----
@@ -363,7 +634,8 @@ void ManagementWindow::Download()
 {
     if (!ConfirmDiscard())
         return;
-    Transfer(TransferKind::Download);
+    // The downloaded records are one step: Ctrl+Z gives back the table as it was.
+    ChangeRecords(QStringLiteral("Daten von TVX laden"), [this] { return Transfer(TransferKind::Download); });
     Refresh();
 }
 
@@ -372,15 +644,17 @@ void ManagementWindow::Upload()
     Transfer(TransferKind::Upload);
 }
 
-void ManagementWindow::Transfer(TransferKind kind)
+bool ManagementWindow::Transfer(TransferKind kind)
 {
+    bool marked = false;
     TransferHost host;
     host.Window = this;
     host.DisabledWindows.emplace_back(this);
     if (library_ && state_.LibraryWindowOpen)
         host.DisabledWindows.emplace_back(library_);
-    host.MarkChanged = [this] { document_.MarkChanged(); };
+    host.MarkChanged = [&marked] { marked = true; };
     TransferWithWindows(kind, state_, dialogs_, host);
+    return marked;
 }
 
 void ManagementWindow::OpenLibraryWindow()

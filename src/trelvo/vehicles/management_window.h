@@ -4,19 +4,24 @@
 #pragma once
 
 #include "open_mark.h"
+#include "record_order.h"
 #include "record_transfer.h"
 #include "vehicle_document.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QStatusBar;
 class QTreeWidget;
+class QUndoStack;
 
 namespace tvx {
 
@@ -33,6 +38,7 @@ public:
     static constexpr int MaxClientHeight = 960;
 
     ManagementWindow(TrelvoState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~ManagementWindow() override;
 
     // Rewrites all rows from records 1..255, selects the current record's row
     // and rewrites the clipboard summary.
@@ -47,7 +53,19 @@ public:
     QString LibraryFileName() const { return libraryFileName_; }
     void SetLibraryFileName(const QString& name) { libraryFileName_ = name; }
     bool Changed() const { return document_.Changed(); }
-    void SetChanged(bool changed) { document_.SetChanged(changed); }
+    // Cleared, the table as it stands counts as the saved one.
+    void SetChanged(bool changed);
+
+    // Runs change on the record table as one step of the history, named
+    // what (the undo action shows it), and refreshes. change says whether
+    // the action counts as a change at all; one that counts but leaves the
+    // file's records as they were (Copy) marks the file without a step.
+    void ChangeRecords(const QString& what, const std::function<bool()>& change);
+    // The history of the file table: New, Open and a loaded file start it afresh.
+    QUndoStack* History() const { return history_; }
+    // Undo, redo, find and find next with their keys, for the library
+    // window beside this one, so that its keys work there too.
+    QList<QAction*> KeyActions() const;
 
     // Asks to save a changed table before an action discards it. False when
     // the action must be abandoned: Cancel, or Yes and then no saved file.
@@ -93,9 +111,22 @@ private:
     void ListClicked();
     void EditCurrent();
 
+    void CreateEditActions();
+    // After an undo or redo: current is the record that was current then.
+    void ShowStep(int current);
+    void HistoryMoved();
+    // Ctrl+Z (back) and Ctrl+Y: one step, said in the status bar.
+    void WalkHistory(bool back);
+    void ShowListMenu(const QPoint& pos);
+    void Find();
+    void FindNext();
+    void Sort(RecordOrder order, const QString& what);
+    void Note(const QString& text);
+
     void Download();
     void Upload();
-    void Transfer(TransferKind kind);
+    // True when the transfer marked the file table changed (a downloaded name).
+    bool Transfer(TransferKind kind);
     void OpenLibraryWindow();
 
     TrelvoState& state_;
@@ -104,6 +135,13 @@ private:
     VehicleDocument document_;
     QString libraryFileName_;
     int currentRecord_ = 1;
+    QUndoStack* history_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* find_ = nullptr;
+    QAction* findNext_ = nullptr;
+    std::vector<QAction*> sortActions_;
+    QString lastQuery_;
 
     QComboBox* devices_ = nullptr;
     RecordList* list_ = nullptr;
