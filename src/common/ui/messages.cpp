@@ -175,6 +175,12 @@ QString UnreadCharTableText()
         .arg(QString::fromLatin1(WinTabFileName));
 }
 
+QString TableNotesMessageText(const QString& file, const QString& notes)
+{
+    return QString::fromUtf8("Beim Öffnen der Tabelle\n%1\nwurde korrigiert oder konnte nicht gelesen werden:\n\n%2")
+        .arg(file, notes);
+}
+
 // ---- Trelvi ----
 
 QString NoSuchThrottleText(int index)

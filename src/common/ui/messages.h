@@ -84,6 +84,8 @@ QString UnreadCharTableText();
 // adds the permission hint as a further line, a port kept busy by a lock
 // that cannot be taken over the lock hint.
 QString PortUnavailableText(TransferKind kind, const PortDenial& deniedDevice, const std::string& stuckLock = {});
+// What reading an export table corrected or could not read: the notes, one a line.
+QString TableNotesMessageText(const QString& file, const QString& notes);
 
 // ---- Trelvi ----
 
