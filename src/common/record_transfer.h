@@ -49,7 +49,7 @@ struct TransferJob {
     // Upload: the throttle's 255 records are read first and saved here as a
     // vehicle file; nothing is written to the throttle unless that worked.
     // Empty: no backup.
-    std::filesystem::path BackupFile;
+    std::filesystem::path BackupFile {};
 };
 
 enum class TransferOutcome {
