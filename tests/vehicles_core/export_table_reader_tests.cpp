@@ -14,6 +14,8 @@
 namespace tvx {
 namespace {
 
+// The notes quote cells in Windows-1252 quotation marks: 0x84 (written \204,
+// since a hex escape would take the digits after it) and 0x93.
 using ExportTableFileTest = testing::TempDirTest;
 
 RecordTable SampleTable()
@@ -151,35 +153,27 @@ TEST(ExportTableReader, ValuesGoThroughTheEditorsLimitsWithANoteEach)
         { "Lok\tTVXspezial\t12\t0\t6\t50\t50\t0\t0\t", Record("Lok").Mode(3).Build(), {} },
         { "Lok\t1\t20\t13\t-1\t50\t40\t300\t-3\t", Record("Lok").Volts(16, 13, 0).Hertz(50, 50).Seconds(240, 0).Build(),
             {
-                "Zeile 2, Spalte C (Umax): \x84"
-                "20\x93 wurde zu 16,0: Die Maximal-Spannung wurde korrigiert!",
+                "Zeile 2, Spalte C (Umax): \20420\x93 wurde zu 16,0: Die Maximal-Spannung wurde korrigiert!",
                 "Zeile 2, Spalte E (Uimp): \x84-1\x93 wurde zu 0,0: Die Impuls-Spannung wurde korrigiert!",
-                "Zeile 2, Spalte G (FrqB): \x84"
-                "40\x93 wurde zu 50: Impuls-Frequenz B wurde korrigiert!",
-                "Zeile 2, Spalte H (Tbes): \x84"
-                "300\x93 wurde zu 240: Die Beschleunigungs-Zeit wurde korrigiert!",
+                "Zeile 2, Spalte G (FrqB): \20440\x93 wurde zu 50: Impuls-Frequenz B wurde korrigiert!",
+                "Zeile 2, Spalte H (Tbes): \204300\x93 wurde zu 240: Die Beschleunigungs-Zeit wurde korrigiert!",
                 "Zeile 2, Spalte I (Tbre): \x84-3\x93 wurde zu 0: Die Brems-Zeit wurde korrigiert!",
             } },
         { "Lok\t1\t10\t11\t6\t0\t50\t0\t0\t", Record("Lok").Volts(10, 10, 6).Build(),
             {
-                "Zeile 2, Spalte D (Umin): \x84"
-                "11\x93 wurde zu 10,0: Die Anfahr-Spannung wurde korrigiert!",
-                "Zeile 2, Spalte F (FrqA): \x84"
-                "0\x93 wurde zu 50", // the editor keeps the previous value silently
+                "Zeile 2, Spalte D (Umin): \20411\x93 wurde zu 10,0: Die Anfahr-Spannung wurde korrigiert!",
+                "Zeile 2, Spalte F (FrqA): \2040\x93 wurde zu 50", // the editor keeps the previous value silently
             } },
         { "Lokomotive 1\t7\tzw\xF6lf\t12,5 V\t\t50\t50\t0\t0\t", Record("Lokomoti").Build(),
             {
                 "Zeile 2, Spalte A (Name): \x84Lokomotive 1\x93 auf 8 Zeichen gek\xFCrzt",
-                "Zeile 2, Spalte B (Mode): \x84"
-                "7\x93 ist keine Betriebsart (1, 2, 3 oder ihr Name); 1 genommen",
+                "Zeile 2, Spalte B (Mode): \2047\x93 ist keine Betriebsart (1, 2, 3 oder ihr Name); 1 genommen",
                 "Zeile 2, Spalte C (Umax): \x84zw\xF6lf\x93 ist keine Zahl; 12,0 genommen",
-                "Zeile 2, Spalte D (Umin): \x84"
-                "12,5 V\x93 ist keine Zahl; 0,0 genommen",
+                "Zeile 2, Spalte D (Umin): \20412,5 V\x93 ist keine Zahl; 0,0 genommen",
                 "Zeile 2, Spalte E (Uimp): leer; 6,0 genommen",
             } },
         { "Lok\t2\t1e1\t+1.5\t6\t60\t40\t0\t0\t", Record("Lok").Mode(2).Volts(10, 1.5f, 6).Hertz(60, 60).Build(),
-            { "Zeile 2, Spalte G (FrqB): \x84"
-              "40\x93 wurde zu 60: Impuls-Frequenz B wurde korrigiert!" } },
+            { "Zeile 2, Spalte G (FrqB): \20440\x93 wurde zu 60: Impuls-Frequenz B wurde korrigiert!" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -212,8 +206,7 @@ TEST(ExportTableReader, ColumnsAreFoundByTheirHeadsAndRowsCountAsRecords)
     EXPECT_EQ(TableNotesText(read.Notes, 10),
         "nur 3 Datens\xE4tze: die Datens\xE4tze 4 bis 255 erhalten die Standardwerte\n"
         "Zeile 1: Spalte \x84Text\x93 fehlt: alle Datens\xE4tze erhalten dort den Standardwert\n"
-        "Zeile 1, Spalte B: unbekannte Spalte \x84"
-        "Bemerkung\x93, nicht gelesen\n"
+        "Zeile 1, Spalte B: unbekannte Spalte \204Bemerkung\x93, nicht gelesen\n"
         "Zeile 3: leere Zeile: der Datensatz erh\xE4lt die Standardwerte");
 
     // No head: the export's order, from the first row on; more than 255

@@ -90,7 +90,7 @@ std::filesystem::path NewBackupFile(
     // More backups of one throttle in one minute than this are no use.
     constexpr int MaxSameMinute = 1000;
     for (int n = 1; n <= MaxSameMinute; ++n) {
-        const std::filesystem::path file
+        std::filesystem::path file
             = folder / (stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".tfz");
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
             return file;
