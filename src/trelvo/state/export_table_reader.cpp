@@ -368,8 +368,8 @@ public:
     }
 
 private:
-    // Finds the columns by their heads; false when the first row names none
-    // but Name (then the export's order holds and the row is a record).
+    // Finds the columns by their heads; false when the first row names fewer
+    // than two of them (then the export's order holds and the row is a record).
     bool ReadHead(const Row& head)
     {
         std::array<std::size_t, RecordColumns.size()> found;
