@@ -1,11 +1,13 @@
 // Full Download and Upload through the management window's buttons against
 // tvxsim with 57600-baud line emulation, the progress window painted, as a
-// ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s).
+// ratio to the line-time limit (512 exchanges of 22 bytes: 1.956 s; the
+// Upload reads the throttle's records into a backup first, 1022 exchanges,
+// and is compared with 1022/512 of each figure).
 // For comparison each run also times an Upload by the core sequence alone
-// (no window) and the same 512 exchanges on the bare link, so the window
-// layer's own cost shows apart from the line's; and Trelvi's names load
-// through its drive window (256 exchanges) against the bare link's time for
-// as many exchanges.
+// (no window), without and with the backup (what the backup costs), and the
+// same 512 exchanges on the bare link, so the window layer's own cost shows
+// apart from the line's; and Trelvi's names load through its drive window
+// (256 exchanges) against the bare link's time for as many exchanges.
 // With --instant the simulator answers at once instead of at line speed:
 // the difference between the columns is then the window layer's cost.
 // With --latency MS the simulator holds each reply back like a USB adapter
@@ -43,7 +45,8 @@ using BenchClock = std::chrono::steady_clock;
 
 namespace {
 
-// Answers nothing and counts what would have been shown.
+// Counts what would have been shown; answers Yes only to the Upload's
+// question (the one yes/no question these runs meet).
 class CountingDialogs final : public Dialogs {
 public:
     int Messages = 0;
@@ -56,7 +59,7 @@ public:
     {
         Message(parent, title, text);
     }
-    Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
+    Answer AskYesNo(QWidget*, const MessageTitle&, const QString&) override { return Answer::Yes; }
     Answer AskYesNoCancel(QWidget*, const MessageTitle&, const QString&) override { return Answer::No; }
     std::optional<QString> GetText(QWidget*, const QString&, const QString&, const QString&) override
     {
@@ -212,9 +215,11 @@ int main(int argc, char** argv)
     session.Devices()[5].ComPort = 3;
 
     const double limit = 512.0 * 22 * 10 / 57600;
-    std::printf("| run | bare link | ratio | Download | to bare | paints | Upload | to bare | paints | Upload, core "
-                "only | to bare | names load | to bare |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    // The Upload with its backup: 1022 exchanges against the 512 of the others.
+    const double uploadShare = 1022.0 / 512.0;
+    std::printf("| run | bare link | ratio | Download | to bare | paints | Upload with backup | to bare | paints | "
+                "Upload, core only | to bare | core with backup | backup costs | names load | to bare |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     double worst = 0.0;
     double worstToBare = 0.0;
     QStringList lineTable;
@@ -241,8 +246,9 @@ int main(int argc, char** argv)
             buttons[i]->click();
             seconds[i] = std::chrono::duration<double>(BenchClock::now() - t0).count();
             paints[i] = counter.Paints;
-            worst = std::max(worst, seconds[i] / limit);
-            worstToBare = std::max(worstToBare, seconds[i] / bare);
+            const double share = i == 1 ? uploadShare : 1.0;
+            worst = std::max(worst, seconds[i] / (limit * share));
+            worstToBare = std::max(worstToBare, seconds[i] / (bare * share));
             QApplication::processEvents();
             line[1 + i] = lineOf();
         }
@@ -265,6 +271,13 @@ int main(int argc, char** argv)
         phases[2].push_back(MsBetween(silent.Closed, c1));
         if (!coreOk)
             ++dialogs.Messages;
+        // The same with the backup the window's Upload makes.
+        job.BackupFile = NamesFilePath(state->WorkDir, 5).replace_filename("Sicherung.tfz");
+        const auto b0 = BenchClock::now();
+        if (RunTransfer(job, link, state->Records, state->Tables, silent).Outcome != TransferOutcome::Done)
+            ++dialogs.Messages;
+        const double coreBackup = std::chrono::duration<double>(BenchClock::now() - b0).count();
+        lineOf();
 
         // 255 name reads and the select frame: half the Upload's exchanges.
         double load = 0.0;
@@ -290,10 +303,11 @@ int main(int argc, char** argv)
         const double loadToBare = load / (bare * 256.0 / 512.0);
         worstToBare = std::max(worstToBare, loadToBare);
 
-        std::printf(
-            "| %d | %.3f s | %.3f | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f | %.3f s | %.3f |\n", run,
-            bare, bare / limit, seconds[0], seconds[0] / bare, paints[0], seconds[1], seconds[1] / bare, paints[1],
-            core, core / bare, load, loadToBare);
+        std::printf("| %d | %.3f s | %.3f | %.3f s | %.3f | %d | %.3f s | %.3f | %d | %.3f s | %.3f | %.3f s | %.3f s "
+                    "| %.3f s | %.3f |\n",
+            run, bare, bare / limit, seconds[0], seconds[0] / bare, paints[0], seconds[1],
+            seconds[1] / (bare * uploadShare), paints[1], core, core / bare, coreBackup, coreBackup - core, load,
+            loadToBare);
     }
     std::printf("\nline-time limit %.3f s; worst ratio to it %.3f, to the bare link %.3f; messages %d\n", limit, worst,
         worstToBare, dialogs.Messages);

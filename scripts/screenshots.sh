@@ -258,6 +258,88 @@ activate "$manage"
 xdotool key ctrl+z
 sleep 0.5
 
+# The export, two cells changed as in a spreadsheet and saved again by
+# LibreOffice Calc (without a display, where installed), opened again: one
+# message lists what was corrected or could not be read
+click "$manage" 147 22
+if note="$(find_window '^Meldung$' 50)"; then # "Die Datei ... wurde exportiert!"
+  activate "$note"
+  xdotool key Return
+fi
+sleep 0.5
+# Record 3: FrqA 150 Hz (above the limit); record 4: Umin "zwei" (no number).
+awk -F'\t' -v OFS='\t' 'NR == 4 { $6 = "150" } NR == 5 { $4 = "zwei" } { print }' "$work/neue Datei.txt" \
+  >"$work/Bearbeitet.txt"
+table="$work/Bearbeitet.txt"
+if command -v soffice >/dev/null; then
+  mkdir -p "$work/calc"
+  if HOME="$work/calc" timeout 180 soffice --headless --infilter='Text - txt - csv (StarCalc):9,34,1,1,,1031' \
+    --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir "$work/calc" "$table" >/dev/null 2>&1; then
+    table="$work/calc/Bearbeitet.csv"
+  fi
+fi
+# "Datei öffnen" while the table holds unsaved changes: "Nein" to saving
+# them, then the dialog, active, in $dialog
+open_dialog() {
+  click "$manage" 47 22
+  local question
+  question="$(need_window '^Warnung$')"
+  activate "$question"
+  xdotool key alt+n
+  dialog="$(need_window '^Tfz-Datei .*ffnen$')"
+  activate "$dialog"
+}
+open_dialog # the downloaded records are not saved
+xdotool type --delay 20 "$table"
+xdotool key Return
+notes="$(need_window '^Warnung$')"
+park
+sleep 0.5
+shot "$notes" tabelle-meldung
+activate "$notes"
+xdotool key Return
+sleep 0.5
+
+# Upload: the question names the throttle; the backup is read first
+upload_done() {
+  while find_window '^Tfz-Daten des TVX werden gesichert$' 1 >/dev/null \
+    || find_window '^Tfz-Daten werden an TVX .*bertragen$' 1 >/dev/null; do sleep 0.2; done
+}
+click "$manage" 397 22
+question="$(need_window '^Warnung$')"
+park
+sleep 0.5
+shot "$question" frage-uebertragen
+activate "$question"
+xdotool key Return # "Ja"
+if progress="$(find_window '^Tfz-Daten des TVX werden gesichert$' 50)"; then
+  sleep 0.4
+  shot "$progress" sicherung || echo "screenshots: the backup window went too early" >&2
+fi
+upload_done
+sleep 0.5
+
+# Restoring: the backup opened from "Sicherungen" and uploaded again
+open_dialog # the opened table is not saved
+xdotool type --delay 20 "$work/Sicherungen/"
+xdotool key Return
+park
+sleep 1
+shot "$dialog" sicherung-oeffnen
+activate "$dialog"
+xdotool type --delay 20 "$(ls "$work/Sicherungen" | head -1)"
+xdotool key Return
+sleep 0.5
+click "$manage" 397 22
+question="$(need_window '^Warnung$')"
+activate "$question"
+xdotool key Return
+sleep 1
+upload_done
+sleep 0.5
+click "$manage" 150 110
+click "$manage" 97 $((520 - 60 + 12)) # "Daten kopieren": a change, so that closing asks
+
 # Closing with changes asks first; "Nein" discards them
 close_window "$manage"
 question="$(need_window '^Warnung$')"

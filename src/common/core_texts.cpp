@@ -83,4 +83,81 @@ std::string PortHintsText(const PortHints& hints)
     return denied.empty() || locks.empty() ? denied + locks : denied + " " + locks;
 }
 
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\x84" + text + "\x93";
+}
+
+} // namespace
+
+std::string TableNotANumberText(const std::string& cell, const std::string& taken)
+{
+    return Quoted(cell) + " ist keine Zahl; " + taken + " genommen";
+}
+
+std::string TableEmptyCellText(const std::string& taken)
+{
+    return "leer; " + taken + " genommen";
+}
+
+std::string TableCorrectedText(const std::string& cell, const std::string& value, const std::string& message)
+{
+    std::string text = Quoted(cell) + " wurde zu " + value;
+    if (!message.empty())
+        text += ": " + message;
+    return text;
+}
+
+std::string TableNoModeText(const std::string& cell)
+{
+    return Quoted(cell) + " ist keine Betriebsart (1, 2, 3 oder ihr Name); 1 genommen";
+}
+
+std::string TableNameCutText(const std::string& name)
+{
+    return Quoted(name) + " auf 8 Zeichen gek\xFCrzt";
+}
+
+std::string TableMissingColumnText(const std::string& column)
+{
+    return "Spalte " + Quoted(column) + " fehlt: alle Datens\xE4tze erhalten dort den Standardwert";
+}
+
+std::string TableUnknownColumnText(const std::string& head)
+{
+    return "unbekannte Spalte " + Quoted(head) + ", nicht gelesen";
+}
+
+std::string TableShortText(int records)
+{
+    if (records == 0)
+        return "keine Datens\xE4tze: alle erhalten die Standardwerte";
+    if (records == 1)
+        return "nur 1 Datensatz: die Datens\xE4tze 2 bis 255 erhalten die Standardwerte";
+    return "nur " + std::to_string(records) + " Datens\xE4tze: die Datens\xE4tze " + std::to_string(records + 1)
+        + " bis 255 erhalten die Standardwerte";
+}
+
+std::string TableReplacedCharsText(int count)
+{
+    return std::to_string(count) + " Zeichen gibt es in Windows-1252 nicht: durch ? ersetzt";
+}
+
+std::string TableNoteLine(int row, const std::string& column, const std::string& text)
+{
+    if (row <= 0)
+        return text;
+    std::string line = "Zeile " + std::to_string(row);
+    if (!column.empty())
+        line += ", Spalte " + column;
+    return line + ": " + text;
+}
+
+std::string TableMoreNotesText(std::size_t more)
+{
+    return "... und " + std::to_string(more) + " weitere";
+}
+
 } // namespace tvx

@@ -62,6 +62,39 @@ constexpr const char* TbreCorrectedText = "Die Brems-Zeit wurde korrigiert!";
 
 constexpr const char* ClipboardCaption = "   Zwischenablage:   ";
 
+// ---- Reading an export table back: what a note says about a cell, a row or
+// the table (the management window lists them in one message)
+
+// "\x84abc\x93 ist keine Zahl; 12,0 genommen"
+std::string TableNotANumberText(const std::string& cell, const std::string& taken);
+// "leer; 12,0 genommen"
+std::string TableEmptyCellText(const std::string& taken);
+// "\x84" "20\x93 wurde zu 16,0: Die Maximal-Spannung wurde korrigiert!"; without
+// a message when the editor corrects silently.
+std::string TableCorrectedText(const std::string& cell, const std::string& value, const std::string& message);
+// "\x84" "7\x93 ist keine Betriebsart (1, 2, 3 oder ihr Name); 1 genommen"
+std::string TableNoModeText(const std::string& cell);
+// "\x84Lokomotive\x93 auf 8 Zeichen gek\xFCrzt"
+std::string TableNameCutText(const std::string& name);
+constexpr const char* TableEmptyRowText = "leere Zeile: der Datensatz erh\xE4lt die Standardwerte";
+// "Spalte \x84Umax\x93 fehlt: alle Datens\xE4tze erhalten dort den Standardwert"
+std::string TableMissingColumnText(const std::string& column);
+// "unbekannte Spalte \x84" "Bemerkung\x93, nicht gelesen"
+std::string TableUnknownColumnText(const std::string& head);
+constexpr const char* TableNoHeadText = "Die erste Zeile ist keine Kopfzeile (Name, Mode, Umax, ...): die Spalten "
+                                        "wurden in der Reihenfolge des Exports gelesen";
+// "nur 12 Datens\xE4tze: die Datens\xE4tze 13 bis 255 erhalten die Standardwerte"
+std::string TableShortText(int records);
+// "mehr als 255 Datens\xE4tze: ab hier nicht gelesen"
+constexpr const char* TableTooLongText = "mehr als 255 Datens\xE4tze: ab hier nicht gelesen";
+// "3 Zeichen gibt es in Windows-1252 nicht: durch ? ersetzt"
+std::string TableReplacedCharsText(int count);
+// One line of the list: "Zeile 5, Spalte C (Umax): ...", "Zeile 7: ...",
+// or the text alone for the table as a whole (row 0).
+std::string TableNoteLine(int row, const std::string& column, const std::string& text);
+// "... und 12 weitere"
+std::string TableMoreNotesText(std::size_t more);
+
 // ---- Ports that did not open (both programs)
 
 // The one hint for a user who may not open serial ports: the devices, and

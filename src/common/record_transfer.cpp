@@ -5,6 +5,7 @@
 #include "record_commands.h"
 #include "vehicle_files.h"
 
+#include <memory>
 #include <optional>
 
 namespace tvx {
@@ -33,20 +34,32 @@ public:
             link_.Close();
             return result_;
         }
+        const bool backup = job_.Kind == TransferKind::Upload && !job_.BackupFile.empty();
+        if (backup)
+            progress_.PhaseBegins(TransferPhase::Backup);
         progress_.Begin(job_.Kind);
         link_.WhileAwaitingReply = [this] { progress_.AwaitingReply(); };
-        bool aborted = !Identify();
-        if (!aborted) {
-            aborted = !TransferRecords();
+        TransferOutcome failure = TransferOutcome::Done;
+        if (!Identify()) {
+            failure = TransferOutcome::Aborted;
+        } else {
+            if (backup)
+                failure = SaveBackup();
+            if (failure == TransferOutcome::Done) {
+                if (backup)
+                    progress_.PhaseBegins(TransferPhase::Write);
+                if (!TransferRecords())
+                    failure = TransferOutcome::Aborted;
+            }
             // Also after a failed record: the throttle is left on vehicle 1.
-            if (!Exchange(SelectVehicleRequest(1)))
-                aborted = true;
+            if (!Exchange(SelectVehicleRequest(1)) && failure == TransferOutcome::Done)
+                failure = TransferOutcome::Aborted;
         }
         link_.WhileAwaitingReply = nullptr;
         link_.Close();
         progress_.End();
-        if (aborted) {
-            result_.Outcome = TransferOutcome::Aborted;
+        if (failure != TransferOutcome::Done) {
+            result_.Outcome = failure;
             return result_;
         }
         result_.Outcome = TransferOutcome::Done;
@@ -77,6 +90,27 @@ private:
             return false;
         progress_.Identified(DeviceLabel(status.ModelIndex, status.FirmwareMajor, status.FirmwareMinor));
         return true;
+    }
+
+    // Reads the throttle's records into a table of their own and saves them
+    // as a vehicle file; the file table is not touched. A backup that was
+    // read only in part is not saved: it would restore a throttle wrongly.
+    TransferOutcome SaveBackup()
+    {
+        auto backup = std::make_unique<RecordTable>();
+        for (int n = 1; n <= RecordCount; ++n) {
+            progress_.AtRecord(n);
+            const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
+            if (!name)
+                return TransferOutcome::BackupReadFailed;
+            VehicleRecord& record = FileRecord(*backup, n);
+            record.Name = NameOfReply(*name, tables_);
+            const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
+            if (!data)
+                return TransferOutcome::BackupReadFailed;
+            StoreDataReply(*data, record);
+        }
+        return WriteVehicleFile(job_.BackupFile, *backup) ? TransferOutcome::Done : TransferOutcome::BackupNotSaved;
     }
 
     bool TransferRecords()

@@ -14,12 +14,19 @@ namespace tvx {
 
 enum class TransferKind { Download, Upload };
 
+// An Upload with a backup has two phases: the throttle's records are read
+// and saved first, then the file's records are written.
+enum class TransferPhase { Backup, Write };
+
 // What the transfer reports while it runs; every step is optional.
 class TransferProgress {
 public:
     virtual ~TransferProgress() = default;
     // The port opened: the progress window appears with an empty label.
     virtual void Begin(TransferKind /*kind*/) { }
+    // An Upload with a backup: Backup comes before Begin, Write when the
+    // backup is saved and the records go out.
+    virtual void PhaseBegins(TransferPhase /*phase*/) { }
     // The throttle identified itself: "TVX5100 12V  V1.74".
     virtual void Identified(const std::string& /*label*/) { }
     // Record n (1..255) is next.
@@ -39,11 +46,17 @@ struct TransferJob {
     int ComPort = 0;
     // Written from records 1..255 after a transfer without error.
     std::filesystem::path NamesFile;
+    // Upload: the throttle's 255 records are read first and saved here as a
+    // vehicle file; nothing is written to the throttle unless that worked.
+    // Empty: no backup.
+    std::filesystem::path BackupFile {};
 };
 
 enum class TransferOutcome {
     PortUnavailable, // the port did not open; nothing was sent
     Aborted, // an exchange or a check failed; no names file
+    BackupReadFailed, // the backup's read failed; nothing was written to the throttle
+    BackupNotSaved, // the backup file could not be written; nothing was written to the throttle
     Done,
 };
 

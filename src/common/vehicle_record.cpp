@@ -31,19 +31,21 @@ struct FieldLimits {
     // An empty or zero frequency keeps the value the record already had.
     bool ZeroKeepsValue;
     const char* Message;
+    const char* Column;
 };
 
 // In the order the editor corrects and reports them: a limit taken from
 // another field sees that field already corrected.
 const FieldLimits EditLimits[] = {
-    { &EditTexts::Umax, &VehicleRecord::Umax, { MinMaxVoltage }, { MaxVoltage }, false, UmaxCorrectedText },
-    { &EditTexts::Umin, &VehicleRecord::Umin, { 0.0f }, { 0.0f, &VehicleRecord::Umax }, false, UminCorrectedText },
-    { &EditTexts::Uimp, &VehicleRecord::Uimp, { 0.0f }, { MaxVoltage }, false, UimpCorrectedText },
-    { &EditTexts::FrqA, &VehicleRecord::FrqA, { MinFrequency }, { MaxFrequency }, true, FrqACorrectedText },
-    { &EditTexts::FrqB, &VehicleRecord::FrqB, { 0.0f, &VehicleRecord::FrqA }, { MaxFrequency }, true,
-        FrqBCorrectedText },
-    { &EditTexts::Tbes, &VehicleRecord::Tbes, { 0.0f }, { MaxTime }, false, TbesCorrectedText },
-    { &EditTexts::Tbre, &VehicleRecord::Tbre, { 0.0f }, { MaxTime }, false, TbreCorrectedText },
+    { &EditTexts::Umax, &VehicleRecord::Umax, { MinMaxVoltage }, { MaxVoltage }, false, UmaxCorrectedText, "Umax" },
+    { &EditTexts::Umin, &VehicleRecord::Umin, { 0.0f }, { 0.0f, &VehicleRecord::Umax }, false, UminCorrectedText,
+        "Umin" },
+    { &EditTexts::Uimp, &VehicleRecord::Uimp, { 0.0f }, { MaxVoltage }, false, UimpCorrectedText, "Uimp" },
+    { &EditTexts::FrqA, &VehicleRecord::FrqA, { MinFrequency }, { MaxFrequency }, true, FrqACorrectedText, "FrqA" },
+    { &EditTexts::FrqB, &VehicleRecord::FrqB, { 0.0f, &VehicleRecord::FrqA }, { MaxFrequency }, true, FrqBCorrectedText,
+        "FrqB" },
+    { &EditTexts::Tbes, &VehicleRecord::Tbes, { 0.0f }, { MaxTime }, false, TbesCorrectedText, "Tbes" },
+    { &EditTexts::Tbre, &VehicleRecord::Tbre, { 0.0f }, { MaxTime }, false, TbreCorrectedText, "Tbre" },
 };
 
 std::string Fixed(float value, int decimals)
@@ -82,6 +84,15 @@ bool IsEmptyRecord(const VehicleRecord& record)
 void ApplyEditLimits(
     const EditTexts& texts, VehicleRecord& workingCopy, const std::function<void(const std::string& message)>& warn)
 {
+    ApplyEditLimitsByColumn(texts, workingCopy, [&warn](const char* /*column*/, const std::string& message) {
+        if (warn)
+            warn(message);
+    });
+}
+
+void ApplyEditLimitsByColumn(const EditTexts& texts, VehicleRecord& workingCopy,
+    const std::function<void(const char* column, const std::string& message)>& warn)
+{
     workingCopy.Name = texts.Name.substr(0, 8);
     for (const FieldLimits& limits : EditLimits) {
         float value = ParseTypedNumber(texts.*limits.Text);
@@ -97,7 +108,7 @@ void ApplyEditLimits(
         else
             corrected = false;
         if (corrected && warn)
-            warn(limits.Message);
+            warn(limits.Column, limits.Message);
         workingCopy.*limits.Field = value;
     }
     if (texts.Text)

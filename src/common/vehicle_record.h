@@ -109,6 +109,9 @@ struct EditTexts {
 // message (shown titled "Warnung!" and confirmed before the next step runs).
 void ApplyEditLimits(
     const EditTexts& texts, VehicleRecord& workingCopy, const std::function<void(const std::string& message)>& warn);
+// The same, naming the column ("Umax") of each correction beside its message.
+void ApplyEditLimitsByColumn(const EditTexts& texts, VehicleRecord& workingCopy,
+    const std::function<void(const char* column, const std::string& message)>& warn);
 
 // The ten display texts of a record for lists and the printout.
 std::array<std::string, 10> RowTexts(const VehicleRecord& record);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,24 @@ protected:
         env.Set("TRELVO_PORT_DIR", sim.PortDir().toStdString());
         env.Set("TRELVO_NO_SYSTEM_PORTS", "1");
         return true;
+    }
+
+    // "Daten an TVX übertragen" with Yes to its question, which must name
+    // the selected throttle; the question is then taken off dialogs.Shown,
+    // so that what follows sees only what the Upload itself shows.
+    void PressUpload()
+    {
+        const std::size_t before = dialogs.Shown.size();
+        dialogs.Answers.push_back(Answer::Yes);
+        Press("uploadButton");
+        const DeviceEntry& device = state->DeviceTable[static_cast<std::size_t>(state->SelectedDevice)];
+        const QString question = UploadQuestionText(
+            ShownText(device.Name), state->SelectedDevice, device.ComPort, QStringLiteral("Sicherungen"));
+        const auto asked
+            = std::find_if(dialogs.Shown.begin() + static_cast<std::ptrdiff_t>(before), dialogs.Shown.end(),
+                [&question](const ShownDialog& d) { return d.Kind == QStringLiteral("yesno") && d.Text == question; });
+        ASSERT_NE(asked, dialogs.Shown.end()) << "the Upload asks, naming the throttle";
+        dialogs.Shown.erase(asked);
     }
 
     SimProcess sim;

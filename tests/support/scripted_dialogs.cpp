@@ -73,6 +73,13 @@ QString ScriptedDialogs::OpenFileName(QWidget*, const QString& title, const QStr
     return f;
 }
 
+QString ScriptedDialogs::OpenFileNameOfTypes(
+    QWidget* parent, const QString& title, const QString& preset, const QStringList& filters)
+{
+    MoreFilters = filters.mid(1);
+    return OpenFileName(parent, title, preset, filters.value(0));
+}
+
 QString ScriptedDialogs::SaveFileName(QWidget*, const QString& title, const QString& preset, const QString& filter)
 {
     Record({ QStringLiteral("save"), title, {}, preset, filter });

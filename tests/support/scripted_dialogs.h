@@ -40,6 +40,8 @@ public:
     std::function<void(const ShownDialog&)> OnShow;
 
     std::vector<ShownDialog> Shown;
+    // The file types the last open dialog offered after its Filter.
+    QStringList MoreFilters;
 
     // Texts of the messages shown, in order.
     QStringList MessageTexts() const;
@@ -54,6 +56,8 @@ public:
         QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
+    QString OpenFileNameOfTypes(
+        QWidget* parent, const QString& title, const QString& preset, const QStringList& filters) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
 
 private:

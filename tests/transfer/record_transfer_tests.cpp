@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tvx;
@@ -36,6 +37,7 @@ struct Recorder final : TransferProgress {
     std::vector<int> Records;
     int Changes = 0;
     void Begin(TransferKind k) override { Events.push_back(k == TransferKind::Download ? "begin down" : "begin up"); }
+    void PhaseBegins(TransferPhase p) override { Events.push_back(p == TransferPhase::Backup ? "backup" : "write"); }
     void Identified(const std::string& label) override { Events.push_back("label " + label); }
     void AtRecord(int n) override { Records.push_back(n); }
     void TableChanged() override { ++Changes; }
@@ -292,6 +294,66 @@ TEST_F(TransferTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
     EXPECT_EQ(Rec(8).Name, "alt8");
     EXPECT_EQ(Rec(8).Text, "Notiz");
     EXPECT_EQ(Rec(255).Name, "alt255");
+}
+
+// An Upload with a backup reads the throttle's records into the backup file
+// (the table stays as it is) and writes only when that file is saved.
+TEST_F(TransferTest, AnUploadSavesWhatTheThrottleHeldBeforeItWrites)
+{
+    struct Case {
+        const char* what;
+        std::size_t silentRequest; // 0: none
+        bool backupFolderMissing;
+        TransferOutcome outcome;
+        std::size_t written;
+    };
+    const Case cases[] = {
+        { "backup, then upload", 0, false, TransferOutcome::Done, 1022 },
+        // Request 14 is ReadVehicleName of record 7: the read stops there,
+        // the closing frame follows, nothing is written.
+        { "read fails at record 7", 14, false, TransferOutcome::BackupReadFailed, 15 },
+        { "backup cannot be saved", 0, true, TransferOutcome::BackupNotSaved, 512 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        port.Written.clear();
+        port.Replies.clear();
+        progress = Recorder();
+        std::filesystem::remove(dir / "TFZnames5.tnf");
+        std::filesystem::remove(dir / "Sicherung.tfz");
+        job.BackupFile = c.backupFolderMissing ? dir / "fehlt" / "Sicherung.tfz" : dir / "Sicherung.tfz";
+        ScriptDownload(); // the throttle's records, and the reply to the closing frame
+        port.Replies.pop_back();
+        for (int n = 1; n <= 2 * RecordCount; ++n)
+            Reply(SealedFrame({ 2 + (n + 1) % 2 }));
+        Reply(SealedFrame({ 1, 1 }));
+        if (c.silentRequest)
+            SilenceRequest(c.silentRequest);
+        const TransferResult result = Run(TransferKind::Upload);
+
+        EXPECT_EQ(result.Outcome, c.outcome);
+        ASSERT_EQ(port.Written.size(), c.written);
+        EXPECT_EQ(port.Written.back(), B(SelectVehicleRequest(1)));
+        const auto writes = std::count_if(port.Written.begin(), port.Written.end(),
+            [](const Bytes& request) { return request[0] == WriteVehicleName || request[0] == WriteVehicleData; });
+        EXPECT_EQ(writes, c.outcome == TransferOutcome::Done ? 510 : 0);
+        EXPECT_EQ(Rec(1).Name, "alt1") << "the backup leaves the table alone";
+        EXPECT_EQ(Rec(1).Text, "Notiz");
+        EXPECT_EQ(progress.Changes, 0);
+        EXPECT_EQ(std::filesystem::exists(dir / "TFZnames5.tnf"), c.outcome == TransferOutcome::Done);
+        EXPECT_EQ(std::filesystem::exists(job.BackupFile), c.outcome == TransferOutcome::Done);
+        if (c.outcome == TransferOutcome::Done) {
+            EXPECT_EQ(port.Written[510], B(ReadVehicleDataRequest(255)));
+            EXPECT_EQ(port.Written[511], B(WriteVehicleNameRequest(1, "alt1", tables)));
+            EXPECT_EQ(progress.Events,
+                (std::vector<std::string> { "backup", "begin up", "label TVX5100 12V  V1.74", "write", "end" }));
+            RecordTable saved {};
+            ASSERT_TRUE(ReadVehicleFile(job.BackupFile, saved, FirstFileRecord));
+            for (int n = 1; n <= RecordCount; ++n)
+                ASSERT_EQ(FileRecord(saved, n), Downloaded(n)) << n;
+        }
+    }
 }
 
 } // namespace

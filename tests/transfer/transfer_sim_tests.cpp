@@ -11,9 +11,11 @@
 #include "test_dir.h"
 #include "text_file.h"
 #include "transfer_window.h"
+#include "vehicle_files.h"
 
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sstream>
@@ -72,6 +74,37 @@ protected:
         r.Text = text;
     }
 
+    // The throttle's records as a download gives them, from a dump.
+    VehicleRecord AsDownloaded(const StoredRecord& s)
+    {
+        ThrottleName codes {};
+        std::copy(s.begin(), s.begin() + 8, codes.begin());
+        const auto f = [&s](std::size_t i) { return static_cast<float>(s[i]); };
+        return Record(DecodeVehicleName(codes, state->Tables))
+            .Mode(s[8])
+            .Volts(f(9) / 10.0f, f(10) / 10.0f, f(11) / 10.0f)
+            .Hertz(f(12), f(13))
+            .Seconds(f(14), f(15))
+            .Text("")
+            .Build();
+    }
+
+    std::vector<std::filesystem::path> Backups() const
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(work / "Sicherungen", ec))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    int Writes() const
+    {
+        return static_cast<int>(sim.RequestsWithCode(QStringLiteral("COM3"), "02").size()
+            + sim.RequestsWithCode(QStringLiteral("COM3"), "03").size());
+    }
+
     bool NamesFileExists() const
     {
         for (const auto& entry : std::filesystem::directory_iterator(work.Path())) {
@@ -101,9 +134,10 @@ TEST_F(TransferSimTest, UploadWithoutTheCharacterTableOnlyAfterYes)
     }
     dialogs.Clear();
     dialogs.Answers = { Answer::Yes };
-    Press("uploadButton");
+    PressUpload(); // then the Upload's own question
     EXPECT_EQ(dialogs.Shown.size(), 1u);
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 512);
+    // The backup's 511 reads, then the Upload's 511 frames and the closing one.
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 1022);
 }
 
 TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
@@ -119,11 +153,12 @@ TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
     SetRecord(5, "a:b#c", 1, { 2.0f, 2.0f, 0.0f, 16.0f, 16.0f, 0.0f, 0.5f });
     window->Refresh();
 
-    Press("uploadButton");
+    PressUpload();
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->Changed()) << "an upload changes nothing in the file";
-    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 512);
+    // The backup's 510 reads come between the status query and the 512 of the Upload.
+    EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 1022);
 
     const std::vector<StoredRecord> stored = Dump();
     EXPECT_EQ(stored[1], Stored("Köf Ü 3", { 1, 120, 0, 60, 50, 50, 0, 0 }));
@@ -246,7 +281,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
 
     seen = {};
     probe.start();
-    Press("uploadButton");
+    PressUpload();
     probe.stop();
     EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden an TVX übertragen"));
     EXPECT_FALSE(seen.managementEnabled);
@@ -343,7 +378,8 @@ TEST_F(TransferSimTest, FailedTransfersReportAndStop)
         { "wrong address", TransferKind::Upload, 2, 3, nullptr, false, TransferAbortedText(), 1 },
         { "unsupported model", TransferKind::Download, 5, 4, nullptr, false, TransferAbortedText(), 0 },
         { "closing frame", TransferKind::Download, 5, 3, "fault COM3:silent@1:2", false, TransferAbortedText(), 512 },
-        { "unplugged", TransferKind::Upload, 5, 3, "fault COM3:unplug@3:100", false, TransferAbortedText(), 201 },
+        // After the backup's 510 reads.
+        { "unplugged", TransferKind::Upload, 5, 3, "fault COM3:unplug@3:100", false, TransferAbortedText(), 711 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,7 +405,10 @@ TEST_F(TransferSimTest, FailedTransfersReportAndStop)
             progressGone = w == nullptr || !w->isVisible();
         };
         dialogs.Clear();
-        Press(c.kind == TransferKind::Download ? "downloadButton" : "uploadButton");
+        if (c.kind == TransferKind::Download)
+            Press("downloadButton");
+        else
+            PressUpload();
         dialogs.OnShow = nullptr;
         if (c.holdPort) {
             holder.kill();
@@ -434,7 +473,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     OpenWindow();
     NameRecords();
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@3:100")));
-    Press("uploadButton");
+    PressUpload();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     std::vector<StoredRecord> stored = Dump();
@@ -442,7 +481,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     EXPECT_EQ(stored[101], Stored("--------", { 1, 120, 0, 60, 50, 50, 0, 0 })) << "nothing after the failure";
 
     dialogs.Clear();
-    Press("uploadButton");
+    PressUpload();
     EXPECT_TRUE(dialogs.Shown.empty());
     stored = Dump();
     EXPECT_EQ(stored[255], Stored("Lok255", { 1, 120, 0, 60, 50, 50, 0, 0 }));
@@ -459,6 +498,131 @@ TEST_F(TransferSimTest, ANamesFileThatCannotBeWrittenIsReportedAfterASuccess)
     EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Warnung"));
     EXPECT_EQ(Rec(1).Name, "--------");
     EXPECT_TRUE(window->Changed());
+}
+
+TEST_F(TransferSimTest, AnUploadKeepsWhatTheThrottleHeldAndThatFileRestoresIt)
+{
+    ASSERT_TRUE(StartSim());
+    for (int n : { 1, 2, 77, 255 }) {
+        ASSERT_TRUE(sim.Control(QStringLiteral("set COM3 record %1 Zug %1").arg(n)));
+        ASSERT_TRUE(sim.Control(QStringLiteral("set COM3 record %1 2,100,10,60,80,90,%1,5").arg(n % 240)));
+    }
+    const std::vector<StoredRecord> before = Dump();
+    OpenWindow();
+    NameRecords();
+    state->DeviceTable[5].Name = "Keller";
+    int stops = 0;
+    state->StopEveryTrain = [&stops] { ++stops; };
+
+    // Both phases show in the progress window's title; Esc stops every
+    // train during the backup too, and the Upload goes on.
+    QStringList titles;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* w = window->findChild<TransferProgressWindow*>();
+        if (!w || !w->isVisible() || (!titles.isEmpty() && titles.last() == w->windowTitle()))
+            return;
+        titles << w->windowTitle();
+        if (titles.size() == 1)
+            QTest::keyClick(window.data(), Qt::Key_Escape);
+    });
+    probe.start();
+    PressUpload();
+    probe.stop();
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles,
+        QStringList({ QStringLiteral("Tfz-Daten des TVX werden gesichert"),
+            QStringLiteral("Tfz-Daten werden an TVX übertragen") }));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(Dump()[77], Stored("Lok77", { 1, 120, 0, 60, 50, 50, 0, 0 })) << "the file's records went out";
+
+    // The backup is a vehicle file of what the throttle held, dated and named.
+    std::vector<std::filesystem::path> backups = Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    const QString name = FromPath(backups[0].filename());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d TVX5 Keller\\.tfz$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    RecordTable saved {};
+    ASSERT_TRUE(ReadVehicleFile(backups[0], saved, FirstFileRecord));
+    for (int n = 1; n <= RecordCount; ++n)
+        ASSERT_EQ(FileRecord(saved, n), AsDownloaded(before[static_cast<std::size_t>(n)])) << n;
+
+    // Opening it and uploading it restores the throttle; that Upload keeps
+    // a backup of its own beside the first, also within the same minute.
+    dialogs.FileNames = { FromPath(backups[0]) };
+    Press("openButton");
+    dialogs.Clear();
+    PressUpload();
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Backups().size(), 2u);
+}
+
+TEST_F(TransferSimTest, AnUploadWhoseBackupFailsWritesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* fault; // control line before the Upload, or null
+        bool folderInTheWay; // a file named "Sicherungen" in the working folder
+        QString message;
+        int reads; // name reads the throttle received
+    };
+    const Case cases[] = {
+        { "cable pulled during the backup", "fault COM3:unplug@4:100", false, BackupReadFailedText(), 100 },
+        { "no reply during the backup", "fault COM3:silent@5:7", false, BackupReadFailedText(), 7 },
+        { "no folder for the backup", nullptr, true, BackupFolderFailedText(FromPath(work / "Sicherungen")), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartSim());
+        const std::vector<StoredRecord> before = Dump();
+        OpenWindow();
+        NameRecords();
+        if (c.fault) {
+            ASSERT_TRUE(sim.Control(QString::fromLatin1(c.fault)));
+        }
+        if (c.folderInTheWay)
+            Spit(work / "Sicherungen", "");
+        dialogs.Clear();
+        PressUpload();
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList { c.message });
+        EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Fehler!"));
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "04").size(), c.reads);
+        EXPECT_EQ(Writes(), 0) << "nothing was written";
+        EXPECT_TRUE(Backups().empty()) << "no half backup";
+        EXPECT_FALSE(NamesFileExists());
+        EXPECT_EQ(Rec(1).Name, "Lok1");
+        EXPECT_FALSE(window->Changed());
+        if (c.fault && std::string(c.fault).find("unplug") != std::string::npos) {
+            ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
+        }
+        EXPECT_EQ(Dump(), before);
+        sim.Stop();
+        std::filesystem::remove_all(work / "Sicherungen");
+    }
+}
+
+TEST_F(TransferSimTest, NoToTheUploadQuestionReadsAndWritesNothing)
+{
+    ASSERT_TRUE(StartSim());
+    OpenWindow();
+    state->DeviceTable[5].Name = "Keller";
+    for (const Answer answer : { Answer::No, Answer::Cancel }) {
+        dialogs.Clear();
+        dialogs.Answers = { answer };
+        Press("uploadButton");
+        ASSERT_EQ(dialogs.Shown.size(), 1u);
+        EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
+        EXPECT_TRUE(dialogs.Shown[0].Text.startsWith(
+            QStringLiteral("Sollen die 255 Datensätze dieser Datei an den Fahrregler „Keller“ (Adresse 5, COM3) "
+                           "übertragen werden?")));
+        EXPECT_TRUE(sim.Requests(QStringLiteral("COM3")).isEmpty());
+        EXPECT_FALSE(std::filesystem::exists(work / "Sicherungen"));
+    }
 }
 
 } // namespace

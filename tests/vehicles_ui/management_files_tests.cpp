@@ -228,5 +228,59 @@ TEST_F(ManagementFilesTest, ExportReportsThePathAndNeverReplacesTheVehicleFile)
     EXPECT_EQ(vehicleFile.readAll(), saved);
 }
 
+TEST_F(ManagementFilesTest, AnExportTableOpensAsANewChangedFileWithOneMessage)
+{
+    OpenWindow();
+    NameRecords();
+    Rec(2).Mode = 3;
+    Rec(2).Umax = 14.5f;
+    dialogs.FileNames = { PathOf(QStringLiteral("Loks.tfz")) };
+    Press("saveAsButton");
+    Press("exportButton");
+    // Edited as in a spreadsheet: record 2's Umax raised beyond the limit.
+    QFile table(PathOf(QStringLiteral("Loks.txt")));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    QByteArray bytes = table.readAll();
+    table.close();
+    bytes.replace("Lok2\t3\t14,5\t", "Lok2\t3\t20\t");
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write(bytes);
+    table.close();
+    const auto saved = Snapshot();
+    Press("newButton");
+
+    dialogs.Clear();
+    dialogs.FileNames = { PathOf(QStringLiteral("Loks.txt")) };
+    Press("openButton");
+    ASSERT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(dialogs.Shown[0].Filter, Filter);
+    EXPECT_EQ(dialogs.MoreFilters, QStringList { QStringLiteral("Exporttabelle (*.txt *.csv)|*.txt *.csv") });
+    EXPECT_EQ(dialogs.Shown[1].Title, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs.Shown[1].Text,
+        TableNotesMessageText(PathOf(QStringLiteral("Loks.txt")),
+            QString::fromUtf8("Zeile 3, Spalte C (Umax): „20“ wurde zu 16,0: Die Maximal-Spannung wurde korrigiert!")));
+    for (int n = 1; n <= RecordCount; ++n) {
+        if (n != 2) {
+            ASSERT_EQ(Rec(n), saved[static_cast<std::size_t>(n)]) << n;
+        }
+    }
+    EXPECT_EQ(Rec(2).Umax, 16.0f);
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("16.0V"));
+    // A new file that is not saved yet: Save cannot replace Loks.tfz unasked,
+    // and closing asks first.
+    EXPECT_EQ(window->windowTitle(), Title + QStringLiteral("neue Datei.tfz"));
+    EXPECT_TRUE(window->Changed());
+
+    // A table that cannot be read changes nothing.
+    QDir(dir.path()).mkdir(QStringLiteral("Ordner.txt"));
+    const auto opened = Snapshot();
+    dialogs.Clear();
+    dialogs.Answers = { Answer::No };
+    dialogs.FileNames = { PathOf(QStringLiteral("Ordner.txt")) };
+    Press("openButton");
+    EXPECT_EQ(dialogs.MessageTexts().last(), FileNotOpenedText());
+    EXPECT_EQ(Snapshot(), opened);
+}
+
 } // namespace
 } // namespace tvx::test

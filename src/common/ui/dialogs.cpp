@@ -148,6 +148,15 @@ QString QtDialogs::OpenFileName(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getOpenFileName(parent, title, preset, QtFilter(filter));
 }
 
+QString QtDialogs::OpenFileNameOfTypes(
+    QWidget* parent, const QString& title, const QString& preset, const QStringList& filters)
+{
+    QStringList qtFilters;
+    for (const QString& filter : filters)
+        qtFilters.push_back(QtFilter(filter));
+    return QFileDialog::getOpenFileName(parent, title, preset, qtFilters.join(QStringLiteral(";;")));
+}
+
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
     // No extension added and no overwrite question: the file is replaced as chosen.

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +45,14 @@ public:
         = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
         = 0;
+    // An open dialog offering several file types, the first chosen at the
+    // start; each is "Description|*.a *.b". Without an own way to offer
+    // them, only the first.
+    virtual QString OpenFileNameOfTypes(
+        QWidget* parent, const QString& title, const QString& preset, const QStringList& filters)
+    {
+        return OpenFileName(parent, title, preset, filters.value(0));
+    }
     // The platform's print dialog: chooses the printer (or a PDF file) and
     // sets it up; false when cancelled.
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
@@ -63,6 +72,8 @@ public:
         QWidget* parent, const QString& title, const QString& prompt, const QString& preset) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) override;
+    QString OpenFileNameOfTypes(
+        QWidget* parent, const QString& title, const QString& preset, const QStringList& filters) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
 
     // The open notice, while it is open (for tests).

@@ -175,6 +175,44 @@ QString UnreadCharTableText()
         .arg(QString::fromLatin1(WinTabFileName));
 }
 
+QString TableNotesMessageText(const QString& file, const QString& notes)
+{
+    return QString::fromUtf8("Beim Öffnen der Tabelle\n%1\nwurde korrigiert oder konnte nicht gelesen werden:\n\n%2")
+        .arg(file, notes);
+}
+
+QString UploadQuestionText(const QString& throttleName, int address, int comPort, const QString& backupFolder)
+{
+    const QString throttle = throttleName.trimmed().isEmpty()
+        ? QStringLiteral("den Fahrregler")
+        : QStringLiteral("den Fahrregler „") + throttleName.trimmed() + QStringLiteral("“");
+    return QString::fromUtf8("Sollen die 255 Datensätze dieser Datei an %1 (Adresse %2, COM%3) übertragen werden?\n\n"
+                             "Alle 255 Datensätze des Fahrreglers werden dabei ersetzt. Was er jetzt enthält, liest "
+                             "Trelvo vorher aus und sichert es im Ordner „%4“ des Arbeitsordners: Diese Datei öffnen "
+                             "und übertragen stellt den Fahrregler wieder her.")
+        .arg(throttle, QString::number(address), QString::number(comPort), backupFolder);
+}
+
+QString BackupFolderFailedText(const QString& folder)
+{
+    return QString::fromUtf8("Der Ordner für die Sicherung\n%1\nkann nicht angelegt werden.\n"
+                             "Es wurde nichts an TVX übertragen.")
+        .arg(folder);
+}
+
+QString BackupReadFailedText()
+{
+    return QString::fromUtf8("Die Daten des Fahrreglers konnten nicht gesichert werden.\n"
+                             "Es wurde nichts an TVX übertragen.\nKontrollieren Sie die Fahrregler-Einstellungen.");
+}
+
+QString BackupNotSavedText(const QString& file)
+{
+    return QString::fromUtf8("Die Sicherung konnte nicht gespeichert werden:\n%1\n"
+                             "Es wurde nichts an TVX übertragen. Ist der Arbeitsordner schreibgeschützt oder voll?")
+        .arg(file);
+}
+
 // ---- Trelvi ----
 
 QString NoSuchThrottleText(int index)

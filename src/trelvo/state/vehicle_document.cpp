@@ -39,6 +39,19 @@ bool VehicleDocument::Open(const std::filesystem::path& file)
     return true;
 }
 
+bool VehicleDocument::OpenTable(const std::filesystem::path& file, std::vector<TableNote>& notes)
+{
+    ExportTableRead read;
+    if (!ReadExportTable(file, read))
+        return false;
+    for (int n = FirstFileRecord; n < FirstFileRecord + RecordCount; ++n)
+        FileRecord(table_, n) = read.Records[static_cast<std::size_t>(n - FirstFileRecord)];
+    notes = std::move(read.Notes);
+    fileName_ = NewVehicleFileName;
+    changed_ = true;
+    return true;
+}
+
 bool VehicleDocument::Save()
 {
     if (!WriteVehicleFile(fileName_, table_))

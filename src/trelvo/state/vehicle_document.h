@@ -3,9 +3,11 @@
 // the changes?" leads to. The window asks and shows; the rules are here.
 #pragma once
 
+#include "export_table_reader.h"
 #include "vehicle_record.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace tvx {
 
@@ -54,6 +56,12 @@ public:
     // A failed Open changes nothing: taking the chosen name would let the
     // next Save write the old table over a file the user never saw.
     bool Open(const std::filesystem::path& file);
+    // An export table, as a spreadsheet saved it back, becomes a new file
+    // that is not saved yet (its name is the new file's, the table counts as
+    // changed), so that no Save replaces a file unasked. notes: what was
+    // corrected or could not be read. False, and nothing changed, when the
+    // file cannot be read.
+    bool OpenTable(const std::filesystem::path& file, std::vector<TableNote>& notes);
     // Writes to the current name; the changes count as saved only if it worked.
     bool Save();
     // Takes the chosen name even when the writing then fails, so that the

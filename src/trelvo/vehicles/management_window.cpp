@@ -37,6 +37,10 @@ namespace {
 const QString TitlePrefix = QStringLiteral("Fahrzeuge verwalten     ");
 const QString NewFileName = QString::fromLatin1(NewVehicleFileName);
 const QString FileFilter = QStringLiteral("Tfz-Datei (*.tfz)|*.tfz");
+// What "Datei exportieren" writes, as a spreadsheet program saves it back.
+const QString TableFilter = QStringLiteral("Exporttabelle (*.txt *.csv)|*.txt *.csv");
+// The lines of corrections one message lists before it counts the rest.
+constexpr std::size_t TableNotesShown = 30;
 
 constexpr int ListTop = 45;
 constexpr int ListBottomGap = 115; // list height = client height - 115
@@ -300,10 +304,14 @@ void ManagementWindow::Open()
 {
     if (!ConfirmDiscard())
         return;
-    const QString chosen
-        = dialogs_.OpenFileName(this, QStringLiteral("Tfz-Datei öffnen"), CurrentFileName(), FileFilter);
+    const QString chosen = dialogs_.OpenFileNameOfTypes(
+        this, QStringLiteral("Tfz-Datei öffnen"), CurrentFileName(), { FileFilter, TableFilter });
     if (chosen.isEmpty())
         return;
+    if (IsExportTableFile(ToPath(chosen))) {
+        OpenTable(chosen);
+        return;
+    }
     if (!document_.Open(ToPath(chosen))) {
         dialogs_.Message(this, WarningTitle, FileNotOpenedText());
         return;
@@ -311,6 +319,20 @@ void ManagementWindow::Open()
     history_->clear();
     UpdateTitle();
     Refresh();
+}
+
+void ManagementWindow::OpenTable(const QString& file)
+{
+    std::vector<TableNote> notes;
+    if (!document_.OpenTable(ToPath(file), notes)) {
+        dialogs_.Message(this, WarningTitle, FileNotOpenedText());
+        return;
+    }
+    UpdateTitle();
+    Refresh();
+    if (!notes.empty())
+        dialogs_.Message(
+            this, WarningTitle, TableNotesMessageText(file, FromWin1252(TableNotesText(notes, TableNotesShown))));
 }
 
 bool ManagementWindow::Saved(bool written)

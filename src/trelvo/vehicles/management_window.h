@@ -94,6 +94,7 @@ private:
 
     void New();
     void Open();
+    void OpenTable(const QString& file);
     bool Save();
     // Says when the file was not written; true when it was.
     bool Saved(bool written);

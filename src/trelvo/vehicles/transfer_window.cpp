@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 
 namespace tvx {
@@ -24,11 +25,29 @@ TransferProgressWindow::TransferProgressWindow(
     move(hostPos + QPoint(140, 180));
 }
 
+namespace {
+
+const QString BackupTitle = QStringLiteral("Tfz-Daten des TVX werden gesichert");
+const QString UploadTitle = QStringLiteral("Tfz-Daten werden an TVX übertragen");
+
+} // namespace
+
 void TransferProgressWindow::Begin(TransferKind kind)
 {
-    setWindowTitle(kind == TransferKind::Download ? QStringLiteral("Tfz-Daten werden von TVX geladen")
-                                                  : QStringLiteral("Tfz-Daten werden an TVX übertragen"));
+    if (kind == TransferKind::Download)
+        setWindowTitle(QStringLiteral("Tfz-Daten werden von TVX geladen"));
+    else
+        setWindowTitle(backingUp_ ? BackupTitle : UploadTitle);
     show();
+    Paint();
+}
+
+void TransferProgressWindow::PhaseBegins(TransferPhase phase)
+{
+    backingUp_ = phase == TransferPhase::Backup;
+    if (!isVisible())
+        return;
+    setWindowTitle(backingUp_ ? BackupTitle : UploadTitle);
     Paint();
 }
 
@@ -64,15 +83,46 @@ void TransferProgressWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+namespace {
+
+BackupStamp Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return { now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute() };
+}
+
+// The Upload's own question, and where its backup goes. False when the user
+// said no or there is nowhere to keep the backup: nothing is read or written.
+// Without a port the Upload fails at once, and says so, with no question.
+bool PrepareUpload(TransferJob& job, const TrelvoState& state, Dialogs& dialogs, QWidget* parent)
+{
+    if (job.ComPort <= 0)
+        return true;
+    const DeviceEntry& device = state.DeviceTable[static_cast<std::size_t>(job.SelectedDevice)];
+    const QString question = UploadQuestionText(
+        ShownText(device.Name), job.SelectedDevice, job.ComPort, QString::fromLatin1(BackupFolderName));
+    if (dialogs.AskYesNo(parent, WarningTitle, question) != Answer::Yes)
+        return false;
+    job.BackupFile = NewBackupFile(state.WorkDir, Now(), job.SelectedDevice, device.Name);
+    if (job.BackupFile.empty()) {
+        dialogs.Message(parent, ErrorTitle, BackupFolderFailedText(FromPath(state.WorkDir / BackupFolderName)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host)
 {
     if (AsksBeforeTransfer(kind, state.Tables)
         && dialogs.AskYesNo(host.Window, WarningTitle, UnreadCharTableText()) != Answer::Yes)
         return;
+    TransferJob job = TransferJobFor(kind, state);
+    if (kind == TransferKind::Upload && !PrepareUpload(job, state, dialogs, host.Window))
+        return;
 
     ModalGuard modal(host.DisabledWindows);
-
-    const TransferJob job = TransferJobFor(kind, state);
 
     TransferResult result;
     {
@@ -91,6 +141,12 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
         break;
     case TransferOutcome::Aborted:
         dialogs.Message(parent, ErrorTitle, TransferAbortedText());
+        break;
+    case TransferOutcome::BackupReadFailed:
+        dialogs.Message(parent, ErrorTitle, BackupReadFailedText());
+        break;
+    case TransferOutcome::BackupNotSaved:
+        dialogs.Message(parent, ErrorTitle, BackupNotSavedText(FromPath(job.BackupFile)));
         break;
     case TransferOutcome::Done:
         if (!result.NamesFileWritten)

@@ -29,6 +29,8 @@ public:
     TransferProgressWindow(QWidget* parent, const QPoint& hostPos, std::function<void()> tableChanged = {});
 
     void Begin(TransferKind kind) override;
+    // "Tfz-Daten des TVX werden gesichert", then the Upload's own title.
+    void PhaseBegins(TransferPhase phase) override;
     void Identified(const std::string& label) override;
     void AtRecord(int n) override;
     void AwaitingReply() override;
@@ -42,6 +44,7 @@ protected:
 
 private:
     std::function<void()> tableChanged_;
+    bool backingUp_ = false;
 };
 
 struct TransferHost {
@@ -53,7 +56,9 @@ struct TransferHost {
     std::function<void()> MarkChanged;
 };
 
-// Download or Upload with the selected throttle, with its messages.
+// Download or Upload with the selected throttle, with its messages. An
+// Upload asks first, naming the throttle, and reads what the throttle holds
+// into a new file in the working folder's backup folder before it writes.
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host);
 
 } // namespace tvx
