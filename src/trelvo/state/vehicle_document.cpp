@@ -48,7 +48,10 @@ bool VehicleDocument::OpenTable(const std::filesystem::path& file, std::vector<T
         FileRecord(table_, n) = read.Records[static_cast<std::size_t>(n - FirstFileRecord)];
     notes = std::move(read.Notes);
     fileName_ = NewVehicleFileName;
-    changed_ = true;
+    // A new file that was never saved: changed until it is, whatever the
+    // history says.
+    Saved();
+    MarkChanged();
     return true;
 }
 

@@ -328,6 +328,8 @@ void ManagementWindow::OpenTable(const QString& file)
         dialogs_.Message(this, WarningTitle, FileNotOpenedText());
         return;
     }
+    // Another file's steps would undo into this one.
+    history_->clear();
     UpdateTitle();
     Refresh();
     if (!notes.empty())
