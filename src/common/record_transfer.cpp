@@ -44,7 +44,7 @@ public:
             failure = TransferOutcome::Aborted;
         } else {
             if (backup)
-                failure = SaveBackup();
+                failure = BackUp();
             if (failure == TransferOutcome::Done) {
                 if (backup)
                     progress_.PhaseBegins(TransferPhase::Write);
@@ -92,25 +92,43 @@ private:
         return true;
     }
 
-    // Reads the throttle's records into a table of their own and saves them
-    // as a vehicle file; the file table is not touched. A backup that was
-    // read only in part is not saved: it would restore a throttle wrongly.
-    TransferOutcome SaveBackup()
+    // Reads the throttle's records into a table of their own, lets the user
+    // decide with the number of records that would change, and saves them as
+    // a vehicle file; the file table is not touched. A backup that was read
+    // only in part is not saved: it would restore a throttle wrongly.
+    TransferOutcome BackUp()
     {
-        auto backup = std::make_unique<RecordTable>();
+        auto held = std::make_unique<RecordTable>();
         for (int n = 1; n <= RecordCount; ++n) {
             progress_.AtRecord(n);
             const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
             if (!name)
                 return TransferOutcome::BackupReadFailed;
-            VehicleRecord& record = FileRecord(*backup, n);
+            VehicleRecord& record = FileRecord(*held, n);
             record.Name = NameOfReply(*name, tables_);
             const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
             if (!data)
                 return TransferOutcome::BackupReadFailed;
             StoreDataReply(*data, record);
         }
-        return WriteVehicleFile(job_.BackupFile, *backup) ? TransferOutcome::Done : TransferOutcome::BackupNotSaved;
+        if (job_.ConfirmWrite && !job_.ConfirmWrite(RecordsToChange(*held)))
+            return TransferOutcome::Cancelled;
+        return WriteVehicleFile(job_.BackupFile, *held) ? TransferOutcome::Done : TransferOutcome::BackupNotSaved;
+    }
+
+    // Records whose frames the Upload would write differ from those that
+    // write back what the throttle holds: what it stores would change.
+    int RecordsToChange(const RecordTable& held) const
+    {
+        int changed = 0;
+        for (int n = 1; n <= RecordCount; ++n) {
+            const VehicleRecord& now = FileRecord(held, n);
+            const VehicleRecord& next = FileRecord(table_, n);
+            if (WriteVehicleNameRequest(n, now.Name, tables_) != WriteVehicleNameRequest(n, next.Name, tables_)
+                || WriteVehicleDataRequest(n, now, limits_) != WriteVehicleDataRequest(n, next, limits_))
+                ++changed;
+        }
+        return changed;
     }
 
     bool TransferRecords()

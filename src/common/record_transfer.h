@@ -8,6 +8,7 @@
 #include "vehicle_record.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tvx {
@@ -15,7 +16,8 @@ namespace tvx {
 enum class TransferKind { Download, Upload };
 
 // An Upload with a backup has two phases: the throttle's records are read
-// and saved first, then the file's records are written.
+// first, then (once the user agreed and the backup is saved) the file's
+// records are written.
 enum class TransferPhase { Backup, Write };
 
 // What the transfer reports while it runs; every step is optional.
@@ -50,6 +52,11 @@ struct TransferJob {
     // vehicle file; nothing is written to the throttle unless that worked.
     // Empty: no backup.
     std::filesystem::path BackupFile {};
+    // Upload with a backup: asked once the throttle's records are read, with
+    // how many of them the Upload would change (as the throttle stores them;
+    // a record's text stays on the PC). False ends the transfer before the
+    // backup is saved or anything is written. Empty: go on.
+    std::function<bool(int changedRecords)> ConfirmWrite {};
 };
 
 enum class TransferOutcome {
@@ -57,6 +64,7 @@ enum class TransferOutcome {
     Aborted, // an exchange or a check failed; no names file
     BackupReadFailed, // the backup's read failed; nothing was written to the throttle
     BackupNotSaved, // the backup file could not be written; nothing was written to the throttle
+    Cancelled, // ConfirmWrite said no; nothing was saved or written
     Done,
 };
 

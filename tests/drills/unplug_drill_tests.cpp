@@ -82,7 +82,7 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     // Pulled and plugged straight in again at the 50th data record: the open
     // handle belongs to the vanished device, so the transfer stops there.
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:replug@3:50")));
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     ASSERT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     EXPECT_FALSE(window->Changed()) << "an upload never changes the table";
     EXPECT_EQ(Rec(60).Name, "Lok60");
@@ -102,7 +102,7 @@ TEST_F(TransferUnplugDrill, UploadReplugHalfWayThenAgain)
     EXPECT_EQ(firstCode(51), codeZ);
 
     dialogs.Clear();
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(NamesFileExists());
     EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "02").size(), 50 + 255);

@@ -128,22 +128,34 @@ protected:
         return true;
     }
 
-    // "Daten an TVX übertragen" with Yes to its question, which must name
-    // the selected throttle; the question is then taken off dialogs.Shown,
-    // so that what follows sees only what the Upload itself shows.
-    void PressUpload()
+    // "Daten an TVX übertragen" with Yes to its question, which must name the
+    // selected throttle; the question is then taken off dialogs.Shown, so
+    // that what follows sees only what the Upload itself shows. Returns how
+    // many changed records the question named, or -1 when the Upload ended
+    // before it asked (its Yes is then taken back).
+    int PressUpload()
     {
         const std::size_t before = dialogs.Shown.size();
         dialogs.Answers.push_back(Answer::Yes);
         Press("uploadButton");
         const DeviceEntry& device = state->DeviceTable[static_cast<std::size_t>(state->SelectedDevice)];
-        const QString question = UploadQuestionText(
-            ShownText(device.Name), state->SelectedDevice, device.ComPort, QStringLiteral("Sicherungen"));
-        const auto asked
-            = std::find_if(dialogs.Shown.begin() + static_cast<std::ptrdiff_t>(before), dialogs.Shown.end(),
-                [&question](const ShownDialog& d) { return d.Kind == QStringLiteral("yesno") && d.Text == question; });
-        ASSERT_NE(asked, dialogs.Shown.end()) << "the Upload asks, naming the throttle";
-        dialogs.Shown.erase(asked);
+        for (auto shown = dialogs.Shown.begin() + static_cast<std::ptrdiff_t>(before); shown != dialogs.Shown.end();
+             ++shown) {
+            if (shown->Kind != QStringLiteral("yesno"))
+                continue;
+            for (int changed = 0; changed <= RecordCount; ++changed) {
+                if (shown->Text
+                    == UploadQuestionText(ShownText(device.Name), state->SelectedDevice, device.ComPort, changed,
+                        QStringLiteral("Sicherungen"))) {
+                    dialogs.Shown.erase(shown);
+                    return changed;
+                }
+            }
+        }
+        // Answers are used front first: ours, the last, is there while unused.
+        if (!dialogs.Answers.empty())
+            dialogs.Answers.pop_back();
+        return -1;
     }
 
     SimProcess sim;

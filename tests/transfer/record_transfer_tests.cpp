@@ -296,33 +296,47 @@ TEST_F(TransferTest, ADownloadFailingAtRecordSevenKeepsWhatArrived)
     EXPECT_EQ(Rec(255).Name, "alt255");
 }
 
-// An Upload with a backup reads the throttle's records into the backup file
-// (the table stays as it is) and writes only when that file is saved.
+// An Upload with a backup reads the throttle's records, asks with the number
+// of records that change, and writes only when the answer is yes and the
+// backup file (the table stays as it is) is saved.
 TEST_F(TransferTest, AnUploadSavesWhatTheThrottleHeldBeforeItWrites)
 {
     struct Case {
         const char* what;
         std::size_t silentRequest; // 0: none
         bool backupFolderMissing;
+        bool agree; // the answer to the question
+        int asked; // the changed records the question named; -1: not asked
         TransferOutcome outcome;
         std::size_t written;
     };
     const Case cases[] = {
-        { "backup, then upload", 0, false, TransferOutcome::Done, 1022 },
+        { "backup, then upload", 0, false, true, 253, TransferOutcome::Done, 1022 },
         // Request 14 is ReadVehicleName of record 7: the read stops there,
         // the closing frame follows, nothing is written.
-        { "read fails at record 7", 14, false, TransferOutcome::BackupReadFailed, 15 },
-        { "backup cannot be saved", 0, true, TransferOutcome::BackupNotSaved, 512 },
+        { "read fails at record 7", 14, false, true, -1, TransferOutcome::BackupReadFailed, 15 },
+        { "backup cannot be saved", 0, true, true, 253, TransferOutcome::BackupNotSaved, 512 },
+        { "no to the question", 0, false, false, 253, TransferOutcome::Cancelled, 512 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        // Records 2 and 3 are what the throttle holds, record 3 with a text
+        // of its own, which stays on the PC: neither changes on the throttle.
+        Rec(2) = Downloaded(2);
+        Rec(3) = Downloaded(3);
+        Rec(3).Text = "nur hier";
         port.Written.clear();
         port.Replies.clear();
         progress = Recorder();
         std::filesystem::remove(dir / "TFZnames5.tnf");
         std::filesystem::remove(dir / "Sicherung.tfz");
         job.BackupFile = c.backupFolderMissing ? dir / "fehlt" / "Sicherung.tfz" : dir / "Sicherung.tfz";
+        int asked = -1;
+        job.ConfirmWrite = [&](int changed) {
+            asked = changed;
+            return c.agree;
+        };
         ScriptDownload(); // the throttle's records, and the reply to the closing frame
         port.Replies.pop_back();
         for (int n = 1; n <= 2 * RecordCount; ++n)
@@ -333,6 +347,7 @@ TEST_F(TransferTest, AnUploadSavesWhatTheThrottleHeldBeforeItWrites)
         const TransferResult result = Run(TransferKind::Upload);
 
         EXPECT_EQ(result.Outcome, c.outcome);
+        EXPECT_EQ(asked, c.asked);
         ASSERT_EQ(port.Written.size(), c.written);
         EXPECT_EQ(port.Written.back(), B(SelectVehicleRequest(1)));
         const auto writes = std::count_if(port.Written.begin(), port.Written.end(),

@@ -134,7 +134,7 @@ TEST_F(TransferSimTest, UploadWithoutTheCharacterTableOnlyAfterYes)
     }
     dialogs.Clear();
     dialogs.Answers = { Answer::Yes };
-    PressUpload(); // then the Upload's own question
+    EXPECT_GE(PressUpload(), 0); // then the Upload's own question
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     // The backup's 511 reads, then the Upload's 511 frames and the closing one.
     EXPECT_EQ(sim.Requests(QStringLiteral("COM3")).size(), 1022);
@@ -153,7 +153,7 @@ TEST_F(TransferSimTest, UploadThenDownloadRoundTrip)
     SetRecord(5, "a:b#c", 1, { 2.0f, 2.0f, 0.0f, 16.0f, 16.0f, 0.0f, 0.5f });
     window->Refresh();
 
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->Changed()) << "an upload changes nothing in the file";
@@ -281,7 +281,7 @@ TEST_F(TransferSimTest, TheProgressWindowShowsTheTransferWhileTheWindowsAreDisab
 
     seen = {};
     probe.start();
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     probe.stop();
     EXPECT_EQ(seen.title, QStringLiteral("Tfz-Daten werden an TVX übertragen"));
     EXPECT_FALSE(seen.managementEnabled);
@@ -473,7 +473,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     OpenWindow();
     NameRecords();
     ASSERT_TRUE(sim.Control(QStringLiteral("fault COM3:unplug@3:100")));
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList { TransferAbortedText() });
     ASSERT_TRUE(sim.Control(QStringLiteral("replug COM3")));
     std::vector<StoredRecord> stored = Dump();
@@ -481,7 +481,7 @@ TEST_F(TransferSimTest, AThrottleUnpluggedHalfWayIsReachedAgainAfterReplug)
     EXPECT_EQ(stored[101], Stored("--------", { 1, 120, 0, 60, 50, 50, 0, 0 })) << "nothing after the failure";
 
     dialogs.Clear();
-    PressUpload();
+    EXPECT_GE(PressUpload(), 0);
     EXPECT_TRUE(dialogs.Shown.empty());
     stored = Dump();
     EXPECT_EQ(stored[255], Stored("Lok255", { 1, 120, 0, 60, 50, 50, 0, 0 }));
@@ -528,7 +528,7 @@ TEST_F(TransferSimTest, AnUploadKeepsWhatTheThrottleHeldAndThatFileRestoresIt)
             QTest::keyClick(window.data(), Qt::Key_Escape);
     });
     probe.start();
-    PressUpload();
+    EXPECT_EQ(PressUpload(), RecordCount);
     probe.stop();
     EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(titles,
@@ -555,7 +555,7 @@ TEST_F(TransferSimTest, AnUploadKeepsWhatTheThrottleHeldAndThatFileRestoresIt)
     dialogs.FileNames = { FromPath(backups[0]) };
     Press("openButton");
     dialogs.Clear();
-    PressUpload();
+    EXPECT_EQ(PressUpload(), RecordCount);
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(Backups().size(), 2u);
@@ -587,7 +587,7 @@ TEST_F(TransferSimTest, AnUploadWhoseBackupFailsWritesNothing)
         if (c.folderInTheWay)
             Spit(work / "Sicherungen", "");
         dialogs.Clear();
-        PressUpload();
+        EXPECT_EQ(PressUpload(), -1) << "no question when nothing can be kept";
         EXPECT_EQ(dialogs.MessageTexts(), QStringList { c.message });
         EXPECT_EQ(dialogs.Shown.at(0).Title, QStringLiteral("Fehler!"));
         EXPECT_TRUE(window->isEnabled());
@@ -606,11 +606,20 @@ TEST_F(TransferSimTest, AnUploadWhoseBackupFailsWritesNothing)
     }
 }
 
-TEST_F(TransferSimTest, NoToTheUploadQuestionReadsAndWritesNothing)
+// The question comes once the throttle's records are read, and counts the
+// records whose stored form would change; no leaves the throttle, the names
+// file and the backup folder as they were.
+TEST_F(TransferSimTest, TheUploadQuestionCountsTheChangesAndNoWritesNothing)
 {
     ASSERT_TRUE(StartSim());
+    const std::vector<StoredRecord> before = Dump();
     OpenWindow();
     state->DeviceTable[5].Name = "Keller";
+    Rec(1).Name = "Lok 1   ";
+    Rec(2).Text = "nur auf dem PC";
+    Rec(77).Umax = 9.0f;
+    Rec(255).Name = "Lok 255 ";
+    int reads = 0;
     for (const Answer answer : { Answer::No, Answer::Cancel }) {
         dialogs.Clear();
         dialogs.Answers = { answer };
@@ -619,10 +628,23 @@ TEST_F(TransferSimTest, NoToTheUploadQuestionReadsAndWritesNothing)
         EXPECT_EQ(dialogs.Shown[0].Title, QStringLiteral("Warnung"));
         EXPECT_TRUE(dialogs.Shown[0].Text.startsWith(
             QStringLiteral("Sollen die 255 Datensätze dieser Datei an den Fahrregler „Keller“ (Adresse 5, COM3) "
-                           "übertragen werden?")));
-        EXPECT_TRUE(sim.Requests(QStringLiteral("COM3")).isEmpty());
-        EXPECT_FALSE(std::filesystem::exists(work / "Sicherungen"));
+                           "übertragen werden?\n\nVon den 255 Datensätzen des Fahrreglers ändern sich dabei 3.")))
+            << dialogs.Shown[0].Text.toStdString();
+        reads += RecordCount;
+        EXPECT_EQ(sim.RequestsWithCode(QStringLiteral("COM3"), "04").size(), reads) << "read first";
+        EXPECT_EQ(Writes(), 0);
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(Backups().empty());
+        EXPECT_FALSE(NamesFileExists());
+        EXPECT_TRUE(window->isEnabled());
     }
+    // Unchanged records are counted as such: none, then one.
+    for (int n : { 1, 77, 255 })
+        Rec(n) = Rec(3);
+    EXPECT_EQ(PressUpload(), 0);
+    Rec(5).Mode = 3;
+    EXPECT_EQ(PressUpload(), 1);
+    EXPECT_EQ(Dump()[5][8], 3) << "then the Upload wrote";
 }
 
 } // namespace

@@ -181,16 +181,20 @@ QString TableNotesMessageText(const QString& file, const QString& notes)
         .arg(file, notes);
 }
 
-QString UploadQuestionText(const QString& throttleName, int address, int comPort, const QString& backupFolder)
+QString UploadQuestionText(
+    const QString& throttleName, int address, int comPort, int changedRecords, const QString& backupFolder)
 {
     const QString throttle = throttleName.trimmed().isEmpty()
         ? QStringLiteral("den Fahrregler")
         : QStringLiteral("den Fahrregler „") + throttleName.trimmed() + QStringLiteral("“");
+    const QString changes = changedRecords == 0 ? QStringLiteral("ändert sich dabei keiner")
+        : changedRecords == 1                   ? QStringLiteral("ändert sich dabei einer")
+                                                : QStringLiteral("ändern sich dabei %1").arg(changedRecords);
     return QString::fromUtf8("Sollen die 255 Datensätze dieser Datei an %1 (Adresse %2, COM%3) übertragen werden?\n\n"
-                             "Alle 255 Datensätze des Fahrreglers werden dabei ersetzt. Was er jetzt enthält, liest "
-                             "Trelvo vorher aus und sichert es im Ordner „%4“ des Arbeitsordners: Diese Datei öffnen "
-                             "und übertragen stellt den Fahrregler wieder her.")
-        .arg(throttle, QString::number(address), QString::number(comPort), backupFolder);
+                             "Von den 255 Datensätzen des Fahrreglers %4. Was er jetzt enthält, hat Trelvo gelesen "
+                             "und sichert es vorher im Ordner „%5“ des Arbeitsordners: Diese Datei öffnen und "
+                             "übertragen stellt den Fahrregler wieder her.")
+        .arg(throttle, QString::number(address), QString::number(comPort), changes, backupFolder);
 }
 
 QString BackupFolderFailedText(const QString& folder)

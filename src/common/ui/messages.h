@@ -86,10 +86,12 @@ QString UnreadCharTableText();
 QString PortUnavailableText(TransferKind kind, const PortDenial& deniedDevice, const std::string& stuckLock = {});
 // What reading an export table corrected or could not read: the notes, one a line.
 QString TableNotesMessageText(const QString& file, const QString& notes);
-// The one question before an Upload: which throttle (its name, empty for
-// none, address and port), that all its records are replaced and the folder
-// of the working folder where what it holds now is kept.
-QString UploadQuestionText(const QString& throttleName, int address, int comPort, const QString& backupFolder);
+// The one question before an Upload writes, once the throttle's records are
+// read: which throttle (its name, empty for none, address and port), how many
+// of its records change and the folder of the working folder where what it
+// holds now is kept.
+QString UploadQuestionText(
+    const QString& throttleName, int address, int comPort, int changedRecords, const QString& backupFolder);
 // The backup folder of the working folder cannot be made; nothing was read or written.
 QString BackupFolderFailedText(const QString& folder);
 // The throttle's records could not be read for the backup; nothing was written.

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QLabel>
 
+#include <optional>
+
 namespace tvx {
 
 TransferProgressWindow::TransferProgressWindow(
@@ -91,18 +93,14 @@ BackupStamp Now()
     return { now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute() };
 }
 
-// The Upload's own question, and where its backup goes. False when the user
-// said no or there is nowhere to keep the backup: nothing is read or written.
-// Without a port the Upload fails at once, and says so, with no question.
+// Where the Upload's backup goes. False when there is nowhere to keep it:
+// nothing is read or written. Without a port the Upload fails at once, and
+// says so.
 bool PrepareUpload(TransferJob& job, const TrelvoState& state, Dialogs& dialogs, QWidget* parent)
 {
     if (job.ComPort <= 0)
         return true;
     const DeviceEntry& device = state.DeviceTable[static_cast<std::size_t>(job.SelectedDevice)];
-    const QString question = UploadQuestionText(
-        ShownText(device.Name), job.SelectedDevice, job.ComPort, QString::fromLatin1(BackupFolderName));
-    if (dialogs.AskYesNo(parent, WarningTitle, question) != Answer::Yes)
-        return false;
     job.BackupFile = NewBackupFile(state.WorkDir, Now(), job.SelectedDevice, device.Name);
     if (job.BackupFile.empty()) {
         dialogs.Message(parent, ErrorTitle, BackupFolderFailedText(FromPath(state.WorkDir / BackupFolderName)));
@@ -127,8 +125,26 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
     TransferResult result;
     {
         // Esc stops every train while the transfer runs.
-        const StopKeyDuringWork stopKey(state.StopEveryTrain);
+        std::optional<StopKeyDuringWork> stopKey(std::in_place, state.StopEveryTrain);
         TransferProgressWindow window(host.Window, host.Window ? host.Window->pos() : QPoint(), host.MarkChanged);
+        if (!job.BackupFile.empty()) {
+            // The Upload's one question, once what the throttle holds is read.
+            // It needs the user's keys and clicks, and the progress window
+            // would rise over it at its next picture.
+            job.ConfirmWrite = [&](int changedRecords) {
+                const DeviceEntry& device = state.DeviceTable[static_cast<std::size_t>(job.SelectedDevice)];
+                window.hide();
+                stopKey.reset();
+                const Answer answer = dialogs.AskYesNo(host.Window, WarningTitle,
+                    UploadQuestionText(ShownText(device.Name), job.SelectedDevice, job.ComPort, changedRecords,
+                        QString::fromLatin1(BackupFolderName)));
+                stopKey.emplace(state.StopEveryTrain);
+                if (answer != Answer::Yes)
+                    return false;
+                window.show();
+                return true;
+            };
+        }
         SystemSerialPort port;
         DeviceLink link(port, TrelvoPollIntervalMs);
         result = RunTransfer(job, link, state.Records, state.Tables, window);
@@ -147,6 +163,8 @@ void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs
         break;
     case TransferOutcome::BackupNotSaved:
         dialogs.Message(parent, ErrorTitle, BackupNotSavedText(FromPath(job.BackupFile)));
+        break;
+    case TransferOutcome::Cancelled:
         break;
     case TransferOutcome::Done:
         if (!result.NamesFileWritten)

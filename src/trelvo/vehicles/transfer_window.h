@@ -57,8 +57,9 @@ struct TransferHost {
 };
 
 // Download or Upload with the selected throttle, with its messages. An
-// Upload asks first, naming the throttle, and reads what the throttle holds
-// into a new file in the working folder's backup folder before it writes.
+// Upload reads what the throttle holds first, then asks, naming the throttle
+// and how many of its records change, and keeps what it read in a new file
+// in the working folder's backup folder before it writes.
 void TransferWithWindows(TransferKind kind, TrelvoState& state, Dialogs& dialogs, const TransferHost& host);
 
 } // namespace tvx
