@@ -300,22 +300,22 @@ activate "$notes"
 xdotool key Return
 sleep 0.5
 
-# Upload: the question names the throttle; the backup is read first
+# Upload: the backup is read first; the question names the throttle and the changes
 upload_done() {
   while find_window '^Tfz-Daten des TVX werden gesichert$' 1 >/dev/null \
     || find_window '^Tfz-Daten werden an TVX .*bertragen$' 1 >/dev/null; do sleep 0.2; done
 }
 click "$manage" 397 22
+if progress="$(find_window '^Tfz-Daten des TVX werden gesichert$' 50)"; then
+  sleep 0.4
+  shot "$progress" sicherung || echo "screenshots: the backup window went too early" >&2
+fi
 question="$(need_window '^Warnung$')"
 park
 sleep 0.5
 shot "$question" frage-uebertragen
 activate "$question"
 xdotool key Return # "Ja"
-if progress="$(find_window '^Tfz-Daten des TVX werden gesichert$' 50)"; then
-  sleep 0.4
-  shot "$progress" sicherung || echo "screenshots: the backup window went too early" >&2
-fi
 upload_done
 sleep 0.5
 
