@@ -292,6 +292,14 @@ sleep 0.5
 xdotool key Down Down Down Down Down Return
 sleep 0.5
 click "$manage" 397 22
+# The backup read comes first, then the question with the number of changes.
+if question="$(find_window '^Warnung$' 300)"; then
+  shot "$question" 05-frage-uebertragen
+  key "$question" Return # "Ja"
+  pass "the Upload asks after reading the throttle"
+else
+  fail "the Upload asks after reading the throttle"
+fi
 wait_for 50 find_window '^Tfz-Daten werden an TVX' 1 >/dev/null || true
 wait_for 300 gone '^Tfz-Daten werden an TVX' || true
 sleep 0.5
@@ -300,6 +308,8 @@ check "the Upload wrote all 510 records' commands to COM12" \
 records_of 3 >"$work/records3"
 records_of 12 >"$work/records12"
 check "COM12 now holds COM3's 255 records, byte for byte" cmp -s "$work/records3" "$work/records12"
+check "the Upload kept COM12's earlier records in Sicherungen" \
+  test "$(find "$docs/Trelvo/Sicherungen" -name '*TVX*.tfz' | wc -l)" = 1
 
 # The editor, the library and printing (to a PDF: Wine has no printer).
 xdotool mousemove --window "$manage" 150 110 click --repeat 2 --delay 80 1
