@@ -1,5 +1,6 @@
 #include "export_table_reader.h"
 
+#include "code_page.h"
 #include "core_texts.h"
 #include "model_tables.h"
 #include "number_text.h"
@@ -8,20 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdint>
 #include <iterator>
+#include <optional>
 
 namespace tvx {
 
 namespace {
 
 // ---- text: whatever the spreadsheet saved, as Windows-1252
-
-// Unicode of the Windows-1252 codes 0x80..0x9F; the five codes the code page
-// leaves free stand for themselves, as the C1 controls they decode to.
-constexpr std::array<std::uint16_t, 32> HighCodes = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
 
 struct DecodedText {
     std::string Text; // Windows-1252
@@ -31,17 +26,10 @@ struct DecodedText {
 
 void AppendCodePoint(char32_t code, DecodedText& out)
 {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-        out.Text.push_back(static_cast<char>(code));
-        return;
-    }
-    const auto high = std::find(HighCodes.begin(), HighCodes.end(), code);
-    if (high != HighCodes.end()) {
-        out.Text.push_back(static_cast<char>(0x80 + (high - HighCodes.begin())));
-        return;
-    }
-    out.Replaced.push_back(out.Text.size());
-    out.Text.push_back('?');
+    const std::optional<char> byte = UnicodeToWin1252(code);
+    if (!byte)
+        out.Replaced.push_back(out.Text.size());
+    out.Text.push_back(byte.value_or('?'));
 }
 
 // The code points of valid UTF-8, or false (overlong forms, surrogates and
