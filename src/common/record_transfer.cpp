@@ -101,15 +101,8 @@ private:
         auto held = std::make_unique<RecordTable>();
         for (int n = 1; n <= RecordCount; ++n) {
             progress_.AtRecord(n);
-            const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
-            if (!name)
+            if (!ReadRecord(n, FileRecord(*held, n), [] {}))
                 return TransferOutcome::BackupReadFailed;
-            VehicleRecord& record = FileRecord(*held, n);
-            record.Name = NameOfReply(*name, tables_);
-            const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
-            if (!data)
-                return TransferOutcome::BackupReadFailed;
-            StoreDataReply(*data, record);
         }
         if (job_.ConfirmWrite && !job_.ConfirmWrite(RecordsToChange(*held)))
             return TransferOutcome::Cancelled;
@@ -131,22 +124,32 @@ private:
         return changed;
     }
 
+    // Record n of the throttle into record: its name, then its values. A
+    // name that arrived stays even when the values do not; nameStored runs
+    // between the two. The throttle keeps no free text.
+    bool ReadRecord(int n, VehicleRecord& record, const std::function<void()>& nameStored)
+    {
+        const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
+        if (!name)
+            return false;
+        record.Name = NameOfReply(*name, tables_);
+        record.Text.clear();
+        nameStored();
+        const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
+        if (!data)
+            return false;
+        StoreDataReply(*data, record);
+        return true;
+    }
+
     bool TransferRecords()
     {
         for (int n = 1; n <= RecordCount; ++n) {
             progress_.AtRecord(n);
             VehicleRecord& record = FileRecord(table_, n);
             if (job_.Kind == TransferKind::Download) {
-                const std::optional<LinkFrame> name = Exchange(ReadVehicleNameRequest(n));
-                if (!name)
+                if (!ReadRecord(n, record, [this] { progress_.TableChanged(); }))
                     return false;
-                record.Name = NameOfReply(*name, tables_);
-                record.Text.clear();
-                progress_.TableChanged();
-                const std::optional<LinkFrame> data = Exchange(ReadVehicleDataRequest(n));
-                if (!data)
-                    return false;
-                StoreDataReply(*data, record);
             } else {
                 if (!Exchange(WriteVehicleNameRequest(n, record.Name, tables_)))
                     return false;
