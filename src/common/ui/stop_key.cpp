@@ -13,6 +13,36 @@ namespace tvx {
 
 namespace {
 
+// A press of Esc, not its key repeat: one stop per press.
+bool IsStopKeyPress(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && !key->isAutoRepeat();
+}
+
+// Lets every event through; Esc also calls stopAll.
+class StopKeyWatcher final : public QObject {
+public:
+    StopKeyWatcher(QObject* parent, std::function<void()> stopAll)
+        : QObject(parent)
+        , stopAll_(std::move(stopAll))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (IsStopKeyPress(event) && stopAll_)
+            stopAll_();
+        return false;
+    }
+
+private:
+    std::function<void()> stopAll_;
+};
+
 class InputDropper final : public QObject {
 public:
     explicit InputDropper(std::function<void()> stopAll)
@@ -25,8 +55,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-                && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && stopAll_)
+            if (IsStopKeyPress(event) && stopAll_)
                 stopAll_();
             return true;
         case QEvent::KeyRelease:
@@ -70,6 +99,11 @@ void BindStopAllKey(QWidget* window, std::function<void()> stopAll)
         if (stopAll)
             stopAll();
     });
+}
+
+void PassStopAllKey(QWidget* popup, std::function<void()> stopAll)
+{
+    popup->installEventFilter(new StopKeyWatcher(popup, std::move(stopAll)));
 }
 
 StopKeyDuringWork::StopKeyDuringWork(std::function<void()> stopAll)

@@ -12,6 +12,10 @@ namespace tvx {
 // stopAll, when there is one to call.
 void BindStopAllKey(QWidget* window, std::function<void()> stopAll);
 
+// Esc in a popup that takes the keyboard while it is open (a context menu)
+// keeps its own meaning there, closing it, and calls stopAll as well.
+void PassStopAllKey(QWidget* popup, std::function<void()> stopAll);
+
 // While it lives (a transfer blocks the window thread), the user's clicks
 // and keys are dropped as they arrive, except Esc, which calls stopAll.
 // Held back instead, they would act on whatever window is active when the

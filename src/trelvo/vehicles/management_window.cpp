@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -532,32 +531,6 @@ void ManagementWindow::HistoryMoved()
     statusBar_->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
-namespace {
-
-// Esc closes the list's menu and, as everywhere in the window, stops every train.
-class StopKeyInMenu final : public QObject {
-public:
-    StopKeyInMenu(QObject* parent, std::function<void()> stopAll)
-        : QObject(parent)
-        , stopAll_(std::move(stopAll))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-            && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && stopAll_)
-            stopAll_();
-        return false;
-    }
-
-private:
-    std::function<void()> stopAll_;
-};
-
-} // namespace
-
 void ManagementWindow::ShowListMenu(const QPoint& pos)
 {
     auto* menu = new QMenu(this);
@@ -572,10 +545,11 @@ void ManagementWindow::ShowListMenu(const QPoint& pos)
     menu->addSeparator();
     for (QAction* sort : sortActions_)
         menu->addAction(sort);
-    menu->installEventFilter(new StopKeyInMenu(menu, [this] {
+    // Esc closes the menu and, as everywhere in the window, stops every train.
+    PassStopAllKey(menu, [this] {
         if (state_.StopEveryTrain)
             state_.StopEveryTrain();
-    }));
+    });
     menu->popup(list_->viewport()->mapToGlobal(pos));
 }
 
